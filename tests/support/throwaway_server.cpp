@@ -1,0 +1,43 @@
+#include "throwaway_server.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "process.h"
+
+namespace support {
+
+std::string RunServerScript(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"bash", UNR_SERVER_SCRIPT};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const auto result = RunProcess(argv);
+  if (result.exit_code != 0) {
+    throw std::runtime_error("the throwaway MariaDB server script failed: " + result.err);
+  }
+  return result.out;
+}
+
+ThrowawayServer::ThrowawayServer() {
+  RunServerScript({"start", folder().string()});
+  std::ifstream(folder() / ".server" / "port") >> port_;
+  if (port_ <= 0) throw std::runtime_error("the throwaway MariaDB server left no port file");
+}
+
+ThrowawayServer::~ThrowawayServer() {
+  try {
+    RunServerScript({"stop", folder().string()});
+  } catch (...) {  // the folder goes anyway
+  }
+}
+
+void ThrowawayServer::Damage() const { RunServerScript({"damage", folder().string()}); }
+
+std::filesystem::path ThrowawayServer::DatabaseFolder() const {
+  return folder() / "ValtuMySQL" / "data" / "velkarin";
+}
+
+std::string ThrowawayServer::ProgramPath(const std::string& name) const {
+  return (folder() / name).string();
+}
+
+}  // namespace support
