@@ -87,7 +87,9 @@ bool TForm1::event(QEvent* event) {
   // the window is shown; without a frame the client area takes the whole size.
   if (!frame_fitted_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isEmpty()) {
+    // A frame may have no width at all, only a caption (Wine's, under a window
+    // manager that draws the borders), so only a frame of no size at all waits.
+    if (!frame.isNull()) {
       frame_fitted_ = true;
       resize(kOuterSize - frame);
     }
