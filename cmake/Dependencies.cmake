@@ -62,3 +62,27 @@ else()
     find_package(GTest REQUIRED)
   endif()
 endif()
+
+# Qt 6 Widgets for the window, and Qt Test for its tests.
+#   Linux: Debian's qt6-base-dev.
+#   Windows, cross-built here: the static Qt that scripts/build-qt-windows.sh builds
+#     from Debian's source, in UNR_QT_PREFIX, with Debian's own host tools (moc, uic,
+#     rcc) from qt6-base-dev-tools.
+if(UNR_BUILD_WINDOW)
+  set(qt_components Widgets)
+  if(BUILD_TESTING)
+    list(APPEND qt_components Test)
+  endif()
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(UNR_QT_PREFIX "" CACHE PATH
+        "Folder of the static Qt for Windows (scripts/build-qt-windows.sh prints it)")
+    if(NOT EXISTS "${UNR_QT_PREFIX}/lib/cmake/Qt6/Qt6Config.cmake")
+      message(FATAL_ERROR "Qt for Windows was not found in UNR_QT_PREFIX='${UNR_QT_PREFIX}'. "
+                          "Build it with scripts/build-qt-windows.sh, or run scripts/build-windows.sh.")
+    endif()
+    list(APPEND CMAKE_FIND_ROOT_PATH "${UNR_QT_PREFIX}")
+    set(QT_HOST_PATH /usr)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS ${qt_components})
+endif()

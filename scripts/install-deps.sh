@@ -11,11 +11,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   libmariadb-dev libcli11-dev libgtest-dev
   mariadb-server-core mariadb-client
-  qt6-base-dev xvfb xauth xdotool openbox fonts-noto-cjk imagemagick
+  qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick
 )
 case ${1:-} in
   "") ;;
-  # dpkg-dev unpacks the source Connector/C is built from.
+  # dpkg-dev unpacks the sources Connector/C and Qt are built from; Qt's host tools
+  # (moc, uic, rcc) come with qt6-base-dev.
   windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64) ;;
   *) echo "install-deps: unknown group '$1' (windows)" >&2; exit 2 ;;
 esac
