@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
-# Regenerates docs/window.png and docs/completion.png from the real program: Project1
-# on a virtual X display, repairing a throwaway server's table.
+# Regenerates the README's pictures from the real programs on a virtual display, each
+# placed beside a throwaway server's ValtuMySQL folder and driven as an operator would:
+#   docs/window.png, docs/completion.png, docs/error.png     Project1 on Linux
+#   docs/windows-window.png, docs/windows-completion.png,
+#   docs/windows-error.png                                    Project1.exe under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh windows
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target Project1
+bash scripts/build-windows.sh >&2
 
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
 cleanup() {
-  kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+  kill "${app_pid:-}" 2>/dev/null || true
+  bash scripts/virtual-display.sh stop "$work"
   bash scripts/throwaway-server.sh stop "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 port=$(bash scripts/throwaway-server.sh start "$work" | tail -n 1)
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-sleep 0.5
-openbox >"$work/openbox.log" 2>&1 &  # a frame and a caption, as on a desktop
-wm_pid=$!
+DISPLAY=$(bash scripts/virtual-display.sh start "$work" | tail -n 1)
+export DISPLAY
 
-# Waits (bounded) for a window whose title matches $1 and prints its id.
+# Waits (bounded) for a visible window whose title matches $1 and prints its id. Qt
+# keeps an invisible window named after the program, hence visible ones only.
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && {
       echo "$id"; return; }
     sleep 0.1
@@ -37,22 +38,40 @@ window() {
   return 1
 }
 
-build/dev/bin/Project1 &
-app_pid=$!
-form=$(window 'unique_no')
-sleep 0.5  # let it paint
-import -frame -window "$form" docs/window.png
+# Types $2 into the port field of the window $1, presses the repair button and
+# pictures the box the run ends with as $3. Qt ignores sent (synthetic) events, so
+# these go through the X server's input, at places in the window's client area.
+press() {
+  xdotool mousemove --sync --window "$1" 282 45 click 1   # the port field's middle: 252+30, 35+10
+  xdotool windowfocus --sync "$1" key ctrl+a type "$2"
+  xdotool mousemove --sync --window "$1" 381 44 click 1   # the button's middle: 344+37, 32+12
+  local box
+  box=$(window '^Project1$')
+  sleep 0.5  # let it paint
+  import -frame -window "$box" "$3"
+  xdotool windowfocus --sync "$box" key Return
+}
 
-# Type the throwaway server's port into the port field, which has the focus, and
-# press the repair button. Qt ignores sent (synthetic) events, so these go through
-# the X server's input: focus first, then the pointer moved within the window.
-xdotool windowfocus --sync "$form"
-xdotool key ctrl+a
-xdotool type "$port"
-xdotool mousemove --window "$form" 381 44 click 1   # the button's middle: 344+37, 32+12
-box=$(window '^Project1$')
-sleep 0.5
-import -frame -window "$box" docs/completion.png
-xdotool windowfocus --sync "$box"
-xdotool key Return
-echo "screenshots: wrote docs/window.png and docs/completion.png" >&2
+# Runs the program $2 from the server's folder and pictures its window, the box after
+# a repair and the box after a refused connection, as docs/$1*.png.
+shoot() {
+  local prefix=$1 program=$work/$(basename "$2") form
+  cp "$2" "$program"
+  if [[ $program == *.exe ]]; then
+    bash scripts/wine-run.sh "$program" &
+  else
+    "$program" &
+  fi
+  app_pid=$!
+  form=$(window 'unique_no')
+  sleep 0.5
+  import -frame -window "$form" "docs/${prefix}window.png"
+  press "$form" "$port" "docs/${prefix}completion.png"
+  press "$form" 1 "docs/${prefix}error.png"   # nothing listens on port 1
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+}
+
+shoot "" build/dev/bin/Project1
+shoot windows- build/windows/bin/Project1.exe
+echo "screenshots: wrote docs/{,windows-}{window,completion,error}.png" >&2

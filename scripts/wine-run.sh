@@ -2,8 +2,10 @@
 # Runs a Windows program under Wine the way the tests do, and exits with its exit code:
 #   wine-run.sh PROGRAM.exe [ARGUMENT...]
 # The Wine prefix is the project's own (made once, outside the source tree), Wine's
-# debug chatter is off, it offers to install neither Mono nor Gecko, and the locale is
-# UTF-8, so that Chinese text in arguments and output crosses intact.
+# debug chatter is off, it offers to install neither Mono nor Gecko, the locale is
+# UTF-8, so that Chinese text in arguments and output crosses intact, and Wine's own
+# interface fonts are replaced by one that has Chinese glyphs (Debian's
+# fonts-noto-cjk), so that windows show Chinese as on a Chinese Windows.
 set -euo pipefail
 
 wine=$(command -v wine || true)
@@ -13,15 +15,31 @@ if [ -z "$wine" ]; then
   exit 127
 fi
 
-export WINEPREFIX=${UNR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair/wine64}
+# Wine's desktop process takes the display of the first program of a wineserver
+# session and keeps it for the whole session: a program shown on a display would show
+# nothing while a program without one (a console test, say) holds the session. So
+# programs run on a display have a prefix of their own.
+prefix_name=wine64
+[ -z "${DISPLAY:-}" ] || prefix_name=wine64-desktop
+export WINEPREFIX=${UNR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair/$prefix_name}
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# Marks a prefix whose making ended.
+ready=$WINEPREFIX/.unique-no-repair-ready
+make_prefix='
+  set -e
+  [ ! -f "$2" ] || exit 0
+  [ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot --init
+  for face in Tahoma SimSun; do
+    "$1" reg add "HKCU\Software\Wine\Fonts\Replacements" /v "$face" /d "Noto Sans CJK SC" /f
+  done
+  wineserver -w
+  touch "$2"'
+if [ ! -f "$ready" ]; then
   # Tests start in parallel: the first makes the prefix, the others wait for it.
   mkdir -p "$(dirname "$WINEPREFIX")"
   log=$WINEPREFIX.log
-  if ! flock "$WINEPREFIX.lock" bash -c \
-       '[ -f "$WINEPREFIX/system.reg" ] || { "$1" wineboot --init && wineserver -w; }' _ "$wine" \
+  if ! flock "$WINEPREFIX.lock" bash -c "$make_prefix" _ "$wine" "$ready" \
        >"$log" 2>&1; then
     echo "wine-run: Wine could not make its prefix $WINEPREFIX:" >&2
     cat "$log" >&2
@@ -29,4 +47,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
 fi
 
+if [ -n "${DISPLAY:-}" ]; then
+  # A session lingers for a few seconds after its last program, bound to a display
+  # that may be gone by now (an earlier test's): wait for it to end, or end it.
+  timeout 20 wineserver -w || wineserver -k || true
+fi
 exec "$wine" "$@"

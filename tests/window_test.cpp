@@ -1,100 +1,16 @@
-// The main window, driven through real widgets on Qt's offscreen platform.
-#include <QApplication>
+// The main window, driven through real widgets on Qt's offscreen platform, on every
+// platform: nothing here needs a server.
 #include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 
-#include <mysql.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-
-#include "Unit1.h"
 #include "application.h"
 #include "repair_settings.h"
-#include "support/files.h"
-#include "support/sql_session.h"
-#include "support/throwaway_server.h"
+#include "support/window_fixture.h"
 
 namespace {
 
-template <typename Widget>
-Widget* Child(QWidget& form, const char* name) {
-  auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-// What a message box showed before the test pressed its OK button.
-struct SeenBox {
-  bool seen = false;
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  Qt::TextFormat format = Qt::AutoText;
-  int buttons = 0;
-  bool ok_is_default = false;
-  bool centred_on_screen = false;
-};
-
-// Watches for the next message box, reads it and presses its OK button, so that a
-// click whose handler shows a box returns.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      timer_.stop();
-      seen_.seen = true;
-      seen_.title = box->windowTitle();
-      seen_.text = box->text();
-      seen_.icon = box->icon();
-      seen_.format = box->textFormat();
-      seen_.buttons = static_cast<int>(box->buttons().size());
-      seen_.ok_is_default = box->defaultButton() == box->button(QMessageBox::Ok);
-      const QPoint offset = box->frameGeometry().center() - box->screen()->geometry().center();
-      seen_.centred_on_screen = offset.manhattanLength() <= 2;
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    timer_.start(10);
-  }
-  const SeenBox& seen() const { return seen_; }
-
- private:
-  QTimer timer_;
-  SeenBox seen_;
-};
-
-class WindowTest : public ::testing::Test {
- protected:
-  TForm1 form_;
-  QLineEdit* edt1_ = Child<QLineEdit>(form_, "edt1");
-  QLineEdit* edt2_ = Child<QLineEdit>(form_, "edt2");
-  QPushButton* btn1_ = Child<QPushButton>(form_, "btn1");
-  QPlainTextEdit* mmo1_ = Child<QPlainTextEdit>(form_, "mmo1");
-
-  void SetUp() override {
-    form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
-  }
-
-  // Presses the repair button and returns the box the run ended with.
-  SeenBox Click() {
-    BoxAnswerer answerer;
-    QTest::mouseClick(btn1_, Qt::LeftButton);
-    return answerer.seen();
-  }
-};
+using support::Child;
+using WindowTest = support::WindowFixture;
 
 TEST_F(WindowTest, HoldsTheDesignedValues) {
   EXPECT_EQ(form_.windowTitle(), QString::fromUtf8("【unique_no】表修复工具"));
@@ -196,70 +112,31 @@ TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstChar
   }
 }
 
-class WindowServerTest : public WindowTest {
- protected:
-  support::ThrowawayServer server_;
-};
+// The boxes a run ends with: the completion box, and the error display for a failure
+// found before any traffic, so that no server is needed.
+TEST_F(WindowTest, ShowsTheOutcomeInABoxCaptionedWithTheTitle) {
+  support::BoxAnswerer completion_answerer;
+  application::ShowMessage(QString::fromUtf8("修复完成！"));
+  const support::SeenBox& completion = completion_answerer.seen();
+  ASSERT_TRUE(completion.seen);
+  EXPECT_EQ(completion.title, QStringLiteral("window_test"));
+  EXPECT_EQ(completion.text, QString::fromUtf8("修复完成！"));
+  EXPECT_EQ(completion.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(completion.buttons, 1);
+  EXPECT_TRUE(completion.ok_is_default);
+  EXPECT_TRUE(completion.centred_on_screen);
 
-TEST_F(WindowServerTest, AClickRepairsTheTableAndSaysSo) {
-  server_.Damage();
-  const auto log = server_.LogStatements();
-  edt1_->setText(QString::number(server_.port()));
-
-  const SeenBox box = Click();
-  ASSERT_TRUE(box.seen);
-  EXPECT_EQ(box.title, QStringLiteral("window_test"));
-  EXPECT_EQ(box.text, QString::fromUtf8("修复完成！"));
-  EXPECT_EQ(box.icon, QMessageBox::NoIcon);
-  EXPECT_EQ(box.buttons, 1);
-  EXPECT_TRUE(box.ok_is_default);
-  EXPECT_TRUE(box.centred_on_screen);
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
-
-  // The script reached the server as the memo's lines, each ended by CR LF (the
-  // server's log leaves out the last ";" and what follows it).
-  const std::string logged = support::ReadFile(log);
-  const std::string_view script = repair::kRepairScript;
-  EXPECT_NE(logged.find(script.substr(0, script.size() - 3)), std::string::npos) << logged;
-}
-
-TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
-  struct Case {
-    const char* host;
-    std::string port_text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' (115)"},
-      {"127.0.0.1", "70000", "Port 70000 is outside the range 1 to 65535."},
-      {"<b>no-such-host</b>.invalid", server_.PortText(),
-       "Unknown server host '<b>no-such-host</b>.invalid' (-2)"},
-  };
-  for (const auto& c : cases) {
-    edt2_->setText(QString::fromUtf8(c.host));
-    edt1_->setText(QString::fromStdString(c.port_text));
-    const SeenBox box = Click();
-    ASSERT_TRUE(box.seen) << c.message;
-    EXPECT_EQ(box.title, QStringLiteral("window_test"));
-    EXPECT_EQ(box.text, QString::fromUtf8(c.message));
-    EXPECT_EQ(box.format, Qt::PlainText);
-    EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.buttons, 1);
-    EXPECT_EQ(edt2_->text(), QString::fromUtf8(c.host));
-    EXPECT_EQ(edt1_->text(), QString::fromStdString(c.port_text));
-    EXPECT_TRUE(btn1_->isEnabled());
-    EXPECT_FALSE(form_.con.Connected());
-  }
-
-  // The next click runs in full, and so does the one after it, on a new connection.
-  edt2_->setText(QStringLiteral("127.0.0.1"));
-  edt1_->setText(QString::number(server_.port()));
-  EXPECT_EQ(Click().text, QString::fromUtf8("修复完成！"));
-  const unsigned long first_session = mysql_thread_id(form_.con.Handle());
-  support::SqlSession(server_.port()).Execute("INSERT INTO unique_no (id) VALUES ('between')");
-  EXPECT_EQ(Click().text, QString::fromUtf8("修复完成！"));
-  EXPECT_NE(mysql_thread_id(form_.con.Handle()), first_session);
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
+  edt1_->setText(QStringLiteral("70000"));
+  const support::SeenBox error = Click();
+  ASSERT_TRUE(error.seen);
+  EXPECT_EQ(error.title, QStringLiteral("window_test"));
+  EXPECT_EQ(error.text, QStringLiteral("Port 70000 is outside the range 1 to 65535."));
+  EXPECT_EQ(error.icon, QMessageBox::Critical);
+  EXPECT_EQ(error.format, Qt::PlainText);
+  EXPECT_EQ(error.buttons, 1);
+  EXPECT_EQ(edt1_->text(), QStringLiteral("70000"));
+  EXPECT_TRUE(btn1_->isEnabled());
+  EXPECT_FALSE(form_.con.Connected());
 }
 
 }  // namespace

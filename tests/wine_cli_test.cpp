@@ -3,12 +3,8 @@
 // output has Windows line ends; the checks read them as "\n".
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,44 +12,29 @@
 #include "support/process.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
+#include "support/windows_build.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kWindowsProgram = UNR_WINDOWS_CLI_PATH;
-
 std::string WithUnixLineEnds(std::string text) {
   return std::regex_replace(text, std::regex("\r+\n"), "\n");
 }
 
-// What a Windows program sees as the path of a Linux file: Wine maps "/" to Z:.
-std::string AsWindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
-}
-
-void ExpectTheWindowsProgramIsBuilt() {
-  ASSERT_TRUE(!kWindowsProgram.empty() && fs::is_regular_file(kWindowsProgram))
-      << "no Windows program at '" << kWindowsProgram.string()
-      << "': build it first with bash scripts/build-windows.sh";
-}
-
 class WindowsCliTest : public ::testing::Test {
  protected:
+  const fs::path built_ = support::WindowsProgram("unique-no-repair.exe");
   support::ThrowawayServer server_;
   fs::path installed_ = server_.folder() / "unique-no-repair.exe";
 
   void SetUp() override {
-    ExpectTheWindowsProgramIsBuilt();
-    fs::copy_file(kWindowsProgram, installed_);
+    ASSERT_FALSE(HasFailure());
+    fs::copy_file(built_, installed_);
   }
 
   support::ProcessResult Repair(std::vector<std::string> arguments, const fs::path& program = {}) {
-    arguments.insert(arguments.begin(), {"bash", UNR_WINE_RUN_SCRIPT,
-                                         (program.empty() ? installed_ : program).string()});
-    auto result = support::RunProcess(arguments);
+    auto result = support::RunProcess(support::UnderWine(program.empty() ? installed_ : program, arguments));
     result.out = WithUnixLineEnds(result.out);
     result.err = WithUnixLineEnds(result.err);
     return result;
@@ -84,7 +65,7 @@ TEST_F(WindowsCliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   fs::create_directories(database);
   support::WriteFile(database / "brda.frm", "brda's definition");
   const fs::path program = other.path() / "unique-no-repair.exe";
-  fs::copy_file(kWindowsProgram, program);
+  fs::copy_file(built_, program);
 
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -119,7 +100,7 @@ TEST_F(WindowsCliTest, ShowsChineseOnAConsoleWhateverItsCodePage) {
   for (const char* code_page : {"437", "936", "65001"}) {
     // `script` gives Wine a terminal, which Wine makes the program's console.
     const std::string command = "bash '" UNR_WINE_RUN_SCRIPT "' cmd /c 'chcp " + std::string(code_page) +
-                                " >nul & " + AsWindowsPath(installed_) + " --port " +
+                                " >nul & " + support::AsWindowsPath(installed_) + " --port " +
                                 server_.PortText() + "'";
     const auto result = support::RunProcess({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
@@ -127,32 +108,6 @@ TEST_F(WindowsCliTest, ShowsChineseOnAConsoleWhateverItsCodePage) {
     const std::string shown = WithUnixLineEnds(
         std::regex_replace(result.out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""));
     EXPECT_EQ(shown, "修复完成！\n") << "code page " << code_page;
-  }
-}
-
-// One file: every DLL it imports comes with Windows.
-TEST(WindowsProgram, NeedsNoDllBesideIt) {
-  ExpectTheWindowsProgramIsBuilt();
-  const auto dump = support::RunProcess({"objdump", "-p", kWindowsProgram.string()});
-  ASSERT_EQ(dump.exit_code, 0) << dump.err;
-
-  const std::set<std::string> windows_own = {"advapi32.dll", "bcrypt.dll", "crypt32.dll",
-                                             "kernel32.dll", "msvcrt.dll", "secur32.dll",
-                                             "shell32.dll", "shlwapi.dll", "ws2_32.dll"};
-  std::set<std::string> imported;
-  std::istringstream lines(dump.out);
-  const std::regex dll_name(R"(^\s*DLL Name: (\S+)\s*$)");
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, dll_name)) continue;
-    std::string name = match[1];
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    imported.insert(name);
-  }
-  EXPECT_TRUE(imported.count("kernel32.dll")) << dump.out;
-  for (const std::string& name : imported) {
-    EXPECT_TRUE(windows_own.count(name)) << name << " does not come with Windows";
   }
 }
 

@@ -1,0 +1,111 @@
+// What the Windows build delivers: programs that need no DLL beside them, and the
+// release archive an operator unpacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/windows_build.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> ImportedDlls(const fs::path& program) {
+  const auto dump = support::RunProcess({"objdump", "-p", program.string()});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  std::set<std::string> imported;
+  std::istringstream lines(dump.out);
+  const std::regex dll_name(R"(^\s*DLL Name: (\S+)\s*$)");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, dll_name)) continue;
+    std::string name = match[1];
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    imported.insert(name);
+  }
+  return imported;
+}
+
+// Whether Windows (8 or later) itself has the DLL `name`.
+bool ComesWithWindows(const std::string& name) {
+  static const std::set<std::string> windows_own = {
+      "advapi32.dll", "authz.dll",  "bcrypt.dll",   "comdlg32.dll", "crypt32.dll",  "d3d11.dll",
+      "d3d9.dll",     "dwmapi.dll", "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",
+      "kernel32.dll", "msvcrt.dll", "netapi32.dll", "ole32.dll",    "oleaut32.dll", "secur32.dll",
+      "shcore.dll",   "shell32.dll", "shlwapi.dll", "user32.dll",   "userenv.dll",  "uxtheme.dll",
+      "version.dll",  "winmm.dll",  "ws2_32.dll",   "wtsapi32.dll"};
+  // The API sets are Windows' own names for parts of its system DLLs.
+  return windows_own.count(name) > 0 || name.rfind("api-ms-win-", 0) == 0;
+}
+
+class WindowsProgramTest : public ::testing::TestWithParam<const char*> {};
+
+// One file each: every DLL it imports comes with Windows.
+TEST_P(WindowsProgramTest, NeedsNoDllBesideIt) {
+  const fs::path program = support::WindowsProgram(GetParam());
+  ASSERT_FALSE(HasFailure());
+  const auto imported = ImportedDlls(program);
+  EXPECT_TRUE(imported.count("kernel32.dll"));
+  for (const std::string& name : imported) {
+    EXPECT_TRUE(ComesWithWindows(name)) << name << " does not come with Windows";
+  }
+}
+
+// "Project1.exe" → "Project1", "unique-no-repair.exe" → "uniquenorepair"
+std::string CaseName(const ::testing::TestParamInfo<const char*>& program) {
+  std::string name;
+  for (const char* c = program.param; *c && *c != '.'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, WindowsProgramTest,
+                         ::testing::Values("Project1.exe", "unique-no-repair.exe"), CaseName);
+
+// The window runs in the window subsystem: Windows opens no console beside it.
+TEST(WindowsProgram, TheWindowOpensNoConsole) {
+  const fs::path program = support::WindowsProgram("Project1.exe");
+  ASSERT_FALSE(HasFailure());
+  const auto dump = support::RunProcess({"objdump", "-p", program.string()});
+  EXPECT_NE(dump.out.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos) << dump.out;
+}
+
+TEST(WindowsArchive, HoldsBothProgramsAndTheReadMe) {
+  const fs::path archive = fs::path(UNR_WINDOWS_BIN).parent_path() / "dist" /
+                           ("unique-no-repair-" UNR_VERSION "-windows-x86_64.zip");
+  ASSERT_TRUE(fs::is_regular_file(archive))
+      << "no archive at '" << archive.string() << "': build it with bash scripts/build-windows.sh";
+  support::TempFolder unpacked;
+  const auto unzip = support::RunProcess({"cmake", "-E", "chdir", unpacked.path().string(), "cmake",
+                                          "-E", "tar", "xf", archive.string()});
+  ASSERT_EQ(unzip.exit_code, 0) << unzip.err;
+
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(unpacked.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Project1.exe", "README.txt", "unique-no-repair.exe"}));
+  for (const char* program : {"Project1.exe", "unique-no-repair.exe"}) {
+    EXPECT_EQ(support::ReadFile(unpacked.path() / program),
+              support::ReadFile(support::WindowsProgram(program)))
+        << program << " is not the one built";
+  }
+  const std::string readme = support::ReadFile(unpacked.path() / "README.txt");
+  for (const char* must_say : {"ValtuMySQL", "55723", "Project1.exe", "unique-no-repair.exe",
+                               "放到包含 ValtuMySQL 文件夹的那个文件夹中", "\r\n"}) {
+    EXPECT_NE(readme.find(must_say), std::string::npos) << "the read-me lacks: " << must_say;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The Windows build of the window, Project1.exe, run under Wine on a virtual display
+// from a copy placed beside the server's ValtuMySQL folder, and driven as an operator
+// would: keys and clicks through the X server, boxes read from the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/process.h"
+#include "support/sql_session.h"
+#include "support/throwaway_server.h"
+#include "support/virtual_display.h"
+#include "support/wait_until.h"
+#include "support/windows_build.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The middles of the port field and of the repair button, in the window's client area.
+constexpr int kPortFieldX = 252 + 61 / 2, kPortFieldY = 35 + 21 / 2;
+constexpr int kButtonX = 344 + 75 / 2, kButtonY = 32 + 25 / 2;
+
+// How many pixels are clearly red: the stop icon is, nothing else in a box is.
+int RedPixels(const std::string& rgb) {
+  int red = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const auto r = static_cast<unsigned char>(rgb[i]);
+    const auto g = static_cast<unsigned char>(rgb[i + 1]);
+    const auto b = static_cast<unsigned char>(rgb[i + 2]);
+    if (r > 160 && g < 90 && b < 90) ++red;
+  }
+  return red;
+}
+
+// What a message box showed: Windows copies a box's caption, text and buttons on
+// Ctrl+C.
+struct Box {
+  std::string copied;
+  int red_pixels = 0;
+};
+
+class WineWindowTest : public ::testing::Test {
+ protected:
+  const fs::path built_ = support::WindowsProgram("Project1.exe");
+  support::ThrowawayServer server_;
+  support::VirtualDisplay display_;
+  std::unique_ptr<support::ChildProcess> program_;
+  std::string form_;
+
+  void SetUp() override {
+    ASSERT_FALSE(HasFailure());
+    const fs::path installed = server_.folder() / "Project1.exe";
+    fs::copy_file(built_, installed);
+    program_ = std::make_unique<support::ChildProcess>(display_.On(support::UnderWine(installed)));
+    form_ = display_.WaitForWindow("unique_no");
+    ASSERT_FALSE(form_.empty()) << "Project1.exe showed no window";
+  }
+
+  // Types `port` into the port field, presses 修复, reads the box the run ends with
+  // and closes it.
+  Box Repair(const std::string& port) {
+    display_.Click(form_, kPortFieldX, kPortFieldY);
+    display_.Key(form_, "ctrl+a");
+    display_.Type(form_, port);
+    display_.Click(form_, kButtonX, kButtonY);
+    // Qt keeps an invisible 1 x 1 window named after the program: visible ones only.
+    const std::string box_window = display_.WaitForWindow("^Project1$");
+    EXPECT_FALSE(box_window.empty()) << "no box captioned Project1 appeared";
+    if (box_window.empty()) return {};
+    Box box;
+    box.red_pixels = RedPixels(display_.Pixels(box_window));
+    display_.Key(box_window, "ctrl+c");
+    box.copied = display_.Clipboard();
+    display_.Key(box_window, "Return");
+    EXPECT_TRUE(support::WaitUntil([&] { return !display_.HasWindow("^Project1$"); }))
+        << "the box did not close";
+    return box;
+  }
+
+  void ExpectRepaired() {
+    support::SqlSession sql(server_.port());
+    EXPECT_EQ(sql.UniqueNoCounter(), "55723");
+    EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0");
+  }
+};
+
+// The window lies where it was designed, its outer size the designed one. Wine's
+// frame under a window manager is a caption alone, so the client area starts at the
+// designed left and ends at the designed right and bottom.
+TEST_F(WineWindowTest, LiesWhereItWasDesignedWithItsOuterSize) {
+  const auto client = display_.ClientArea(form_);
+  EXPECT_EQ(client.x, 496);
+  EXPECT_EQ(client.x + client.width, 496 + 437);
+  EXPECT_EQ(client.y + client.height, 375 + 121);
+  EXPECT_GT(client.y, 375) << "no caption above the client area";
+}
+
+TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
+  server_.Damage();
+  const Box done = Repair(server_.PortText());
+  EXPECT_NE(done.copied.find("Project1"), std::string::npos) << done.copied;
+  EXPECT_NE(done.copied.find("修复完成！"), std::string::npos) << done.copied;
+  EXPECT_EQ(done.red_pixels, 0) << "the completion box has no icon";
+  ExpectRepaired();
+
+  support::SqlSession(server_.port()).Execute("INSERT INTO unique_no (id) VALUES ('between')");
+  // Port 1 on the loopback: nothing listens there, the connection is refused.
+  const Box refused = Repair("1");
+  EXPECT_NE(refused.copied.find("Project1"), std::string::npos) << refused.copied;
+  EXPECT_NE(refused.copied.find("Can't connect to server on '127.0.0.1' (10061)"), std::string::npos)
+      << refused.copied;
+  EXPECT_GT(refused.red_pixels, 50) << "the error box shows no stop icon";
+  EXPECT_TRUE(display_.HasWindow("unique_no")) << "the window is gone after the error";
+
+  EXPECT_NE(Repair(server_.PortText()).copied.find("修复完成！"), std::string::npos);
+  ExpectRepaired();
+
+  // Closing the window ends the program.
+  display_.Key(form_, "alt+F4");
+  EXPECT_EQ(program_->Wait(std::chrono::seconds(30)).exit_code, 0);
+}
+
+}  // namespace
