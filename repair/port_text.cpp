@@ -1,11 +1,46 @@
 #include "port_text.h"
 
-#include <optional>
+#include <string>
 
 #include "repair_settings.h"
 
 namespace repair {
 namespace {
+
+// Operators type with a Chinese input method that is often left in full-width mode,
+// which gives U+FF01..U+FF5E for the keys "!".."~" and U+3000 for the space bar.
+// The whole range is folded, not only the digits and signs: in that mode "＄ＣＥＢ",
+// "０ｘ１０" or a leading full-width blank are the same keystrokes as their ASCII
+// forms, and reading some of them but not others would be a rule nobody can guess.
+// Every other byte stays as it is, and no other character becomes part of a number.
+std::string AsciiFromFullWidth(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (i + 3 <= text.size()) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      if ((second & 0xC0u) == 0x80u && (third & 0xC0u) == 0x80u && (lead & 0xF0u) == 0xE0u) {
+        const unsigned code_point =
+            ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+        if (code_point >= 0xFF01u && code_point <= 0xFF5Eu) {
+          folded += static_cast<char>(code_point - 0xFF01u + '!');
+          i += 3;
+          continue;
+        }
+        if (code_point == 0x3000u) {
+          folded += ' ';
+          i += 3;
+          continue;
+        }
+      }
+    }
+    folded += text[i];
+    ++i;
+  }
+  return folded;
+}
 
 std::optional<unsigned> DigitValue(char c, unsigned base) {
   unsigned value = 0;
@@ -35,7 +70,8 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, unsigned base,
   return value;
 }
 
-std::optional<std::int32_t> ParsePort(std::string_view text) {
+// The rule itself, on text whose full-width forms are already folded to ASCII.
+std::optional<std::int32_t> ParseAscii(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
 
   bool negative = false;
@@ -72,8 +108,12 @@ std::optional<std::int32_t> ParsePort(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::int32_t> ParsePortText(std::string_view text) {
+  return ParseAscii(AsciiFromFullWidth(text));
+}
+
 std::int32_t ReadPort(std::string_view text) {
-  return ParsePort(text).value_or(kFallbackPort);
+  return ParsePortText(text).value_or(kFallbackPort);
 }
 
 }  // namespace repair
