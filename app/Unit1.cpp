@@ -1,11 +1,11 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTextBlock>
 
 #include "application.h"
 #include "message_text.h"
+#include "platform.h"
 #include "repair_settings.h"
 #include "run_repair.h"
 
@@ -101,8 +101,7 @@ void TForm1::btn1Click(QObject* /*sender*/) {
   {
     RunInProgress busy;
     repair::RunRepair(edt2->text().toStdString(), edt1->text().toStdString(), LinesOf(*mmo1),
-                      QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString(),
-                      con, qry1);
+                      repair::platform::ExecutablePath(), con, qry1);
   }
   application::ShowMessage(QString::fromUtf8(repair::kCompletionMessage.data(),
                                              static_cast<qsizetype>(repair::kCompletionMessage.size())));

@@ -3,13 +3,16 @@
 // the one the server's ValtuMySQL folder lies in.
 #include <CLI/CLI.hpp>
 
+#include <clocale>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "message_text.h"
 #include "my_connection.h"
 #include "platform.h"
+#include "port_text.h"
 #include "repair_settings.h"
 #include "run_repair.h"
 
@@ -18,19 +21,56 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// The text given to --port as the message shows it: quoted, so that blanks show, with
+// '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
+// Visible shows it. The text comes from whoever ran the program, and a raw escape
+// sequence would act on the terminal instead of showing what was typed.
+std::string Quoted(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    // '"' and '\\' are ASCII, never inside a multi-byte character: a '\\' put before
+    // one leaves what Visible makes of the rest as it was.
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return '"' + repair::Visible(escaped) + '"';
+}
+
+// Everything this program says goes through here: the texts of servers, of the client
+// library and of CLI11 can hold what others typed, which a terminal must only show.
+void Tell(repair::platform::Stream stream, std::string_view text) {
+  repair::platform::WriteLine(stream, repair::Visible(text));
+}
+
+// The command line is for scripts: a port text the window would replace by 3306 is
+// refused here, before anything is connected to or copied. Checked while CLI11 parses,
+// so that "--port --host x" (which gives --port the text "--host") is reported as a
+// port text and not as the stray "x" after it.
+std::string RefuseNonNumbers(const std::string& port_text) {
+  if (repair::ParsePortText(port_text)) return {};
+  return Quoted(port_text) + " is not a port number";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using repair::platform::Stream;
-  using repair::platform::WriteLine;
+#ifndef _WIN32
+  // WriteLine writes in the charset of the locale's LC_CTYPE, the terminal's; a program
+  // runs in the "C" locale until it takes the user's. Windows needs no locale: there
+  // WriteLine gives a console UTF-16.
+  std::setlocale(LC_CTYPE, "");
+#endif
   CLI::App app("Drops and re-creates the table unique_no of the database velkarin, empty, "
                "with its counter at 55723.",
                "unique-no-repair");
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
   app.add_option("--host", host, "server host, as typed (not trimmed)")->capture_default_str();
-  app.add_option("--port", port_text, "server port; text that is not a number means 3306")
-      ->capture_default_str();
+  app.add_option("--port", port_text,
+                 "server port: decimal, or hexadecimal after $, x or 0x (full-width forms too)")
+      ->capture_default_str()
+      ->check(RefuseNonNumbers);
   app.set_version_flag("--version", UNR_VERSION);
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform.
@@ -45,8 +85,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    WriteLine(Stream::Error, std::string("unique-no-repair: ") + e.what());
-    WriteLine(Stream::Error, "Usage: unique-no-repair [--host HOST] [--port PORT]");
+    Tell(Stream::Error, std::string("unique-no-repair: ") + e.what());
+    Tell(Stream::Error, "Usage: unique-no-repair [--host HOST] [--port PORT]");
     return kExitUsage;
   }
 
@@ -57,9 +97,10 @@ int main(int argc, char** argv) {
     repair::RunRepair(host, port_text, std::string(repair::kRepairScript),
                       repair::platform::ExecutablePath(), con, qry1);
   } catch (const std::exception& e) {
-    WriteLine(Stream::Error, repair::WithFullStop(e.what()));
+    // The full stop is judged on the message as the server wrote it, as in the window.
+    Tell(Stream::Error, repair::WithFullStop(e.what()));
     return kExitFailed;
   }
-  WriteLine(Stream::Output, repair::kCompletionMessage);
+  Tell(Stream::Output, repair::kCompletionMessage);
   return 0;
 }

@@ -1,12 +1,80 @@
 #include "message_text.h"
 
 namespace repair {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendHex(std::string& text, char32_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xFu];
+}
+
+}  // namespace
 
 std::string WithFullStop(std::string message) {
   // In UTF-8 the last byte of a multi-byte character is at least 0x80, above "."
   // just as the character itself is, so looking at the last byte is enough.
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
+}
+
+Utf8Character FirstCharacter(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80u) return {1, lead};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  if (lead >= 0xC2u && lead <= 0xDFu) {  // 0xC0 and 0xC1 could only start overlong forms
+    length = 2;
+    code_point = lead & 0x1Fu;
+  } else if (lead >= 0xE0u && lead <= 0xEFu) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+  } else if (lead >= 0xF0u && lead <= 0xF4u) {
+    length = 4;
+    code_point = lead & 0x07u;
+  } else {
+    return {};
+  }
+  if (utf8.size() < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return {};
+    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
+  }
+  const bool overlong = (length == 3 && code_point < 0x800u) || (length == 4 && code_point < 0x10000u);
+  const bool surrogate = code_point >= 0xD800u && code_point <= 0xDFFFu;
+  if (overlong || surrogate || code_point > 0x10FFFFu) return {};
+  return {length, code_point};
+}
+
+std::string EscapedCodePoint(char32_t code_point) {
+  std::string escaped = code_point > 0xFFFFu ? "\\U" : "\\u";
+  AppendHex(escaped, code_point, code_point > 0xFFFFu ? 8 : 4);
+  return escaped;
+}
+
+std::string Visible(std::string_view utf8) {
+  std::string shown;
+  shown.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const Utf8Character character = FirstCharacter(utf8);
+    const char32_t code = character.code_point;
+    if (character.length == 0 || code < 0x20u || code == 0x7Fu) {
+      // A single byte either way: a C0 control, DEL, or a byte outside any character.
+      shown += "\\x";
+      AppendHex(shown, static_cast<unsigned char>(utf8.front()), 2);
+      utf8.remove_prefix(1);
+    } else {
+      if (code >= 0x80u && code <= 0x9Fu) {
+        shown += EscapedCodePoint(code);
+      } else {
+        shown.append(utf8.substr(0, character.length));
+      }
+      utf8.remove_prefix(character.length);
+    }
+  }
+  return shown;
 }
 
 }  // namespace repair

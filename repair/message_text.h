@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,32 @@ inline constexpr std::string_view kCompletionMessage = "修复完成！";
 // character's code lies above that of "." (so after a letter, a digit or a CJK
 // character, but not after ")", "!" or "."). An empty message stays empty.
 std::string WithFullStop(std::string message);
+
+// The character UTF-8 text begins with: its length in bytes and its code point. The
+// length is 0 when the text does not begin with a well-formed UTF-8 sequence (it is
+// empty, or begins with a stray or truncated byte, an overlong form, a surrogate or a
+// code above U+10FFFF).
+struct Utf8Character {
+  std::size_t length = 0;
+  char32_t code_point = 0;
+};
+Utf8Character FirstCharacter(std::string_view utf8);
+
+// A code point in escaped ASCII: "\u" and four lowercase hexadecimal digits, or "\U"
+// and eight above U+FFFF ("\u009b", "\u4fee", "\U0001f600").
+std::string EscapedCodePoint(char32_t code_point);
+
+// Text that came from elsewhere (a server's error, an argument) as a terminal may be
+// given it: printable characters, Chinese included, unchanged; every control character
+// and every byte outside a well-formed UTF-8 sequence escaped, so that what the text
+// holds shows instead of acting on the terminal (moving the cursor, clearing the
+// screen, setting the title):
+//   C0 (U+0000..U+001F: TAB, LF and CR too) and DEL  "\x" and two lowercase hex digits: "\x1b"
+//   C1 (U+0080..U+009F)                              EscapedCodePoint: "\u009b"
+//   a byte outside well-formed UTF-8                 "\x" and its two hex digits: "\x9b"
+// A C1 character shows as the character it is, which sets it apart from a stray byte of
+// the same value (some terminals take a lone 0x9b for CSI as well). A backslash is kept
+// as it is: the result is for reading, and cannot always be decoded back.
+std::string Visible(std::string_view utf8);
 
 }  // namespace repair

@@ -3,10 +3,26 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <utility>
+
+#include "platform.h"
 
 namespace repair {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The number a step that outlasts its bound raises: CR_SERVER_LOST, the one Connector/C
+// gives when a single wait times out, so that callers see a run that ran out of time
+// the same way whichever of the two bounds ended it.
+constexpr unsigned kOutOfTime = CR_SERVER_LOST;
+
+// Resumptions granted to a call that is being ended: each one ends a wait at once, and
+// the library gives up after the first (or after one per address while connecting).
+constexpr int kEndingSteps = 16;
 
 void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
@@ -24,6 +40,64 @@ void SetOption(MYSQL* handle, mysql_option option, const Value* value) {
     throw DbError(DbError::kLayerError, "HY000", "The MariaDB client library refused a connection option");
   }
 }
+
+std::string SecondsText(std::chrono::seconds bound) {
+  return std::to_string(bound.count()) + (bound.count() == 1 ? " second" : " seconds");
+}
+
+// Waits for what a suspended non-blocking call asked for in `status`, and returns the
+// events to resume it with: the socket's readiness, or MYSQL_WAIT_TIMEOUT once the
+// library's own bound on this single wait has passed. Returns nothing once `deadline`
+// has passed; it is looked at first, so it wins when both bounds fall together.
+std::optional<int> AwaitEvents(MYSQL* h, int status, Clock::time_point deadline) {
+  const Clock::time_point wait_ends =
+      (status & MYSQL_WAIT_TIMEOUT) != 0
+          ? Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(h))
+          : Clock::time_point::max();
+  // Asked again each time: while connecting, each address has a socket of its own.
+  const platform::Socket socket = mysql_get_socket(h);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return std::nullopt;
+    if (now >= wait_ends) return MYSQL_WAIT_TIMEOUT;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(deadline, wait_ends) - now);
+    const int milliseconds =
+        static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    if (platform::WaitForSocket(socket, (status & MYSQL_WAIT_READ) != 0, (status & MYSQL_WAIT_WRITE) != 0,
+                                milliseconds)) {
+      // The library repeats its own call on the socket, which tells it what happened.
+      return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+    }
+  }
+}
+
+// Runs one non-blocking call of Connector/C to its end unless `deadline` comes first:
+// `start` makes the _start call, `resume(events)` the matching _cont call, each
+// returning the library's status. Returns whether the call finished in time.
+//
+// When the deadline comes first, the call is ended too: told that its wait timed
+// out, the library unwinds it as after a timeout of its own, without traffic or
+// further waiting, and frees what the call holds (a socket still connecting, rows
+// half read); a connection it was reading from is then closed. Should it still ask
+// for more after kEndingSteps resumptions, the call is left suspended and mysql_close
+// drops it.
+template <typename Start, typename Resume>
+bool FinishesBy(MYSQL* h, Clock::time_point deadline, Start start, Resume resume) {
+  int status = start();
+  while (status != 0) {
+    const std::optional<int> events = AwaitEvents(h, status, deadline);
+    if (!events) {
+      for (int step = 0; status != 0 && step < kEndingSteps; ++step) status = resume(MYSQL_WAIT_TIMEOUT);
+      return false;
+    }
+    status = resume(*events);
+  }
+  return true;
+}
+
+// Drops the connection at once: the library then sends nothing more (not even its
+// goodbye, which could wait on a peer that reads nothing) before `h` is closed.
+void CutOff(MYSQL* h) noexcept { mariadb_cancel(h); }
 
 }  // namespace
 
@@ -47,6 +121,9 @@ void TMyConnection::SetConnected(bool connected) {
 }
 
 void TMyConnection::Open() {
+  // The whole opening counts from here.
+  const Clock::time_point deadline = Clock::now() + timeouts_.connect;
+
   // Port 0 would let the library take MYSQL_TCP_PORT from the environment.
   if (Port < 1 || Port > 65535) {
     throw DbError(DbError::kLayerError, "HY000",
@@ -86,13 +163,33 @@ void TMyConnection::Open() {
   SetOption(h, MYSQL_OPT_LOCAL_INFILE, &no_local_files);
   SetOption(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   SetOption(h, MYSQL_INIT_COMMAND, lock_wait.c_str());
+  // The library's non-blocking calls let this layer keep a deadline on the whole
+  // opening and on a whole script, where its own timeouts bound single waits only.
+  SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
 
   // The password is always passed (never null), so MYSQL_PWD is never consulted.
-  if (!mysql_real_connect(h, Server.c_str(), Username.c_str(), Password.c_str(), Database.c_str(),
-                          static_cast<unsigned>(Port), nullptr,
-                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS)) {
-    throw DbError::FromHandle(h);
+  // mysql_real_connect_start looks the host name up (getaddrinfo) before it returns,
+  // blocking: the deadline cannot cut that wait short, only count it. The system's
+  // resolver bounds each lookup (its timeout and attempts), and the library repeats
+  // one that failed for the moment for at most the connect timeout. Everything after
+  // the lookup, up to the init command's result, runs under the deadline below.
+  MYSQL* connected = nullptr;
+  const bool in_time = FinishesBy(
+      h, deadline,
+      [&] {
+        return mysql_real_connect_start(&connected, h, Server.c_str(), Username.c_str(), Password.c_str(),
+                                        Database.c_str(), static_cast<unsigned>(Port), nullptr,
+                                        CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS);
+      },
+      [&](int events) { return mysql_real_connect_cont(&connected, h, events); });
+  if (!in_time) {
+    CutOff(h);
+    const std::string address = Server.find(':') == std::string::npos ? Server : "[" + Server + "]";
+    throw DbError(kOutOfTime, "HY000",
+                  "Opening the connection to " + address + ":" + std::to_string(Port) +
+                      " did not finish within " + SecondsText(timeouts_.connect));
   }
+  if (!connected) throw DbError::FromHandle(h);
   handle_ = std::move(handle);
 }
 
@@ -100,14 +197,35 @@ void TMyQuery::Execute() {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
   if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
 
-  if (mysql_real_query(h, SQL.data(), static_cast<unsigned long>(SQL.size())) != 0) throw DbError::FromHandle(h);
+  // One deadline for the request and all its results.
+  const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
+  const Clock::time_point deadline = Clock::now() + bound;
+  const auto within_bound = [&](auto start, auto resume) {
+    if (FinishesBy(h, deadline, start, resume)) return;
+    CutOff(h);
+    // A connection left in the middle of a result is of no further use.
+    Connection->SetConnected(false);
+    throw DbError(kOutOfTime, "HY000", "The script did not finish within " + SecondsText(bound));
+  };
+
+  int failed = 0;
+  const auto length = static_cast<unsigned long>(SQL.size());
+  within_bound([&] { return mysql_real_query_start(&failed, h, SQL.data(), length); },
+               [&](int events) { return mysql_real_query_cont(&failed, h, events); });
+  if (failed != 0) throw DbError::FromHandle(h);
   for (;;) {
-    if (MYSQL_RES* result = mysql_store_result(h)) {
+    MYSQL_RES* result = nullptr;
+    within_bound([&] { return mysql_store_result_start(&result, h); },
+                 [&](int events) { return mysql_store_result_cont(&result, h, events); });
+    if (result) {
+      // A stored result holds all its rows, so freeing it reads nothing.
       mysql_free_result(result);
     } else if (mysql_field_count(h) != 0) {
       throw DbError::FromHandle(h);
     }
-    const int next = mysql_next_result(h);
+    int next = 0;
+    within_bound([&] { return mysql_next_result_start(&next, h); },
+                 [&](int events) { return mysql_next_result_cont(&next, h, events); });
     if (next > 0) throw DbError::FromHandle(h);
     if (next < 0) return;
   }

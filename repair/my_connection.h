@@ -8,22 +8,24 @@
 
 namespace repair {
 
-// Bounds on every wait of a connection, so that no run can hang. Connector/C 3.3
-// applies each to a single wait for the network, once: unlike libmysqlclient it does
-// not retry a timed-out read, so a stalled run ends after about that long. Not
-// covered: the host name lookup, which the system's resolver bounds.
+// Bounds on the waits of a connection, so that no run can hang. Each of `connect`
+// and `read_write` bounds a whole step, counted on a steady clock from the step's
+// start, whatever the peer sends or withholds: a peer that trickles a byte now and
+// then cannot stretch it. Connector/C also applies each to every single wait for the
+// network (it does not retry a timed-out read): a second line of defence, since the
+// whole step ends first. Not covered: the host name lookup, which the system's
+// resolver bounds; its time counts against `connect`.
 struct Timeouts {
-  // Opening: the TCP connect, then each wait for an answer until the connection is
-  // open (the server's greeting, the login, the session settings). Connector/C uses
-  // this bound, not read_write, for all of them.
+  // The whole opening: the TCP connect, the server's greeting, the login, the choice
+  // of the database and the session settings.
   std::chrono::seconds connect{15};
   // The server's wait for a table lock that another session holds; its own default
   // is a whole day, which would freeze the operator's window.
   std::chrono::seconds lock_wait{15};
-  // Each wait for the server to take or send data once the connection is open: a
-  // server that stops answering ends the run (error 2013). Two minutes leave room for
-  // an honest DROP of a large table on a busy disk while an operator waiting at the
-  // window still gets an answer.
+  // The whole of one TMyQuery::Execute: sending the SQL and reading every result. A
+  // server that stops answering, or answers too slowly, ends the run (error 2013).
+  // Two minutes leave room for an honest DROP of a large table on a busy disk while
+  // an operator waiting at the window still gets an answer.
   std::chrono::seconds read_write{120};
 };
 
@@ -54,12 +56,17 @@ class TMyConnection {
   // true: opens it if it is closed. Throws DbError when the port lies outside 1 to
   // 65535 or the host text is not a plain host name (";", "=", ",", "://": the
   // library would read it as options, a host list or a plugin address), both before
-  // any traffic, or when the connect, the login or the choice of the database fails;
-  // the connection then stays closed.
+  // any traffic, when the connect, the login or the choice of the database fails, or
+  // when opening takes longer than Timeouts::connect (error 2013, "Opening the
+  // connection to HOST:PORT did not finish within N seconds"); the connection then
+  // stays closed.
   void SetConnected(bool connected);
 
-  // The open handle, for the statement runner; null while closed.
+  // The open handle, for the statement runner; null while closed. It is set up for
+  // Connector/C's non-blocking calls as well as its blocking ones.
   MYSQL* Handle() const noexcept;
+
+  const Timeouts& GetTimeouts() const noexcept { return timeouts_; }
 
  private:
   struct HandleCloser {
@@ -79,7 +86,9 @@ class TMyQuery {
 
   // Sends SQL as one request and reads every result, so the connection stays in
   // step. Throws DbError for the first statement the server rejects (the later ones
-  // are not run), for a lost connection, or when Connection is not open.
+  // are not run), for a lost connection, or when Connection is not open. When all of
+  // it takes longer than the connection's Timeouts::read_write, closes Connection and
+  // throws DbError 2013, "The script did not finish within N seconds".
   void Execute();
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@ namespace repair::platform {
 // Copies `source` to `target` unless `target` already exists. The existence check is
 // the exclusive creation of `target` itself, so an existing file, or a link planted at
 // that name, is never replaced or followed. A copy that fails part-way removes what it
-// created. Returns whether the copy was made; never throws.
+// created. Only a regular file is copied: any other source (a folder, a FIFO, a
+// device) is a failed copy, found without waiting on it. Returns whether the copy was
+// made; never throws.
 bool CopyFileFailIfExists(const std::string& source, const std::string& target) noexcept;
 
 // The full path of the running program file; empty if the system cannot tell.
@@ -26,7 +29,24 @@ enum class Stream { Output, Error };
 
 // Writes `utf8_text` and the platform's line end to standard output or standard error.
 // A Windows console is given the text as UTF-16, which it shows whatever its code page;
-// redirected output receives the UTF-8 bytes.
+// redirected output receives the UTF-8 bytes. Elsewhere the text is written in the
+// charset of the locale's LC_CTYPE (the program sets it with setlocale), a character
+// that charset cannot hold as an escape such as "\u4fee"; a UTF-8 locale and the "C"
+// and "POSIX" locales receive the UTF-8 bytes.
 void WriteLine(Stream stream, std::string_view utf8_text);
+
+// A connected socket as the system names it (the client library's my_socket).
+#ifdef _WIN32
+using Socket = std::uintptr_t;  // SOCKET
+#else
+using Socket = int;
+#endif
+
+// Waits at most `milliseconds` until `socket` can be read (wants_read) or written
+// (wants_write), or has an error or a hang-up, which the next call on it then meets.
+// Returns whether one of these came: false when the time ran out or a signal cut the
+// wait short, so the caller consults its own clock again. A wait the system refuses
+// counts as ready, so that the caller's next call on the socket meets the fault.
+bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept;
 
 }  // namespace repair::platform

@@ -1,12 +1,17 @@
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "message_text.h"
 #include "platform.h"
 
 namespace repair::platform {
@@ -63,7 +68,10 @@ bool CopyContent(int from, int to) {
 
 bool CopyFileFailIfExists(const std::string& source, const std::string& target) noexcept {
   try {
-    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking: a FIFO with no writer would otherwise hold the open,
+    // and the run, for good. Only a regular file is copied, and reading one never
+    // blocks, with this flag or without it.
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!from.valid()) return false;
     struct stat info {};
     if (::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -98,11 +106,77 @@ std::string ExecutablePath() {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
+namespace {
+
+// Whether the terminal is given the UTF-8 as it is. So in a UTF-8 locale, and in the
+// "C" or "POSIX" locale (codeset ANSI_X3.4-1968) too: that one says no locale was
+// chosen rather than that the terminal reads ASCII only. Scripts and services commonly
+// run under LANG=C, and the terminals and logs they write to read UTF-8; converting
+// to ASCII would turn each Chinese character of the completion text into an escape.
+bool WritesUtf8AsItIs(const char* codeset) {
+  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
+// One character from UTF-8 into the charset of `conversion`, appended to `out`. Fails,
+// appending nothing, where the charset cannot hold the character: iconv then refuses
+// it, or (above 0) reports that it wrote a mere likeness.
+bool AppendConverted(iconv_t conversion, std::string_view character, std::string& out) {
+  char buffer[32];  // one character in any charset, shift sequences included
+  char* in = const_cast<char*>(character.data());  // iconv does not write to its input
+  std::size_t in_left = character.size();
+  char* converted = buffer;
+  std::size_t out_left = sizeof buffer;
+  if (iconv(conversion, &in, &in_left, &converted, &out_left) != 0 || in_left != 0) return false;
+  out.append(buffer, static_cast<std::size_t>(converted - buffer));
+  return true;
+}
+
+// `utf8_text` in the charset `codeset`. A character the charset cannot hold is written
+// as EscapedCodePoint gives it, a byte outside well-formed UTF-8 as Visible does; and
+// where the C library cannot convert into the charset at all, so is every character
+// beyond ASCII. However the conversion fares, the whole message is written.
+std::string InCharset(std::string_view utf8_text, const char* codeset) {
+  const iconv_t conversion = iconv_open(codeset, "UTF-8");
+  const bool can_convert = conversion != reinterpret_cast<iconv_t>(-1);
+  std::string text;
+  while (!utf8_text.empty()) {
+    const Utf8Character character = FirstCharacter(utf8_text);
+    const std::string_view bytes = utf8_text.substr(0, character.length > 0 ? character.length : 1);
+    if (character.length == 0) {
+      text += Visible(bytes);
+    } else if (!(can_convert && AppendConverted(conversion, bytes, text))) {
+      if (character.code_point < 0x80u) {
+        text += bytes;
+      } else {
+        text += EscapedCodePoint(character.code_point);
+      }
+    }
+    utf8_text.remove_prefix(bytes.size());
+  }
+  if (can_convert) iconv_close(conversion);
+  return text;
+}
+
+}  // namespace
+
 void WriteLine(Stream stream, std::string_view utf8_text) {
   std::FILE* file = stream == Stream::Output ? stdout : stderr;
-  std::fwrite(utf8_text.data(), 1, utf8_text.size(), file);
-  std::fputc('\n', file);
+  // The terminal reads the charset of the locale's LC_CTYPE, which the program takes
+  // from the environment with setlocale at its start (until then it is "C").
+  const char* codeset = nl_langinfo(CODESET);
+  std::string line = WritesUtf8AsItIs(codeset) ? std::string(utf8_text) : InCharset(utf8_text, codeset);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
+}
+
+bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept {
+  pollfd entry{};
+  entry.fd = socket;
+  entry.events = static_cast<short>((wants_read ? POLLIN : 0) | (wants_write ? POLLOUT : 0));
+  const int ready = ::poll(&entry, 1, milliseconds);
+  if (ready < 0) return errno != EINTR;
+  return ready > 0;
 }
 
 }  // namespace repair::platform

@@ -1,5 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+// Before windows.h, which would otherwise bring the older winsock.h.
+#include <winsock2.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -47,9 +49,19 @@ void WriteAll(std::basic_string_view<Char> text, Write write) {
 
 bool CopyFileFailIfExists(const std::string& source, const std::string& target) noexcept {
   try {
+    // Only a regular file is copied: opened as a file first, a folder fails and a
+    // device shows a type other than a disk file.
+    const std::wstring wide_source = Widen(source);
+    const HANDLE file = CreateFileW(wide_source.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    if (!regular) return false;
     // With fail-if-exists the system creates the target exclusively and removes it
     // again when the copy fails.
-    return CopyFileW(Widen(source).c_str(), Widen(target).c_str(), TRUE) != FALSE;
+    return CopyFileW(wide_source.c_str(), Widen(target).c_str(), TRUE) != FALSE;
   } catch (...) {
     return false;
   }
@@ -95,6 +107,21 @@ void WriteLine(Stream stream, std::string_view utf8_text) {
       return WriteFile(handle, text, size, written, nullptr);
     });
   }
+}
+
+bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept {
+  // select, not WSAPoll: before Windows 10 version 2004 WSAPoll does not report a
+  // refused connect, which select shows in its exception set on every version.
+  const auto handle = static_cast<SOCKET>(socket);
+  fd_set readable, writable, failed;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  if (wants_read) FD_SET(handle, &readable);
+  if (wants_write) FD_SET(handle, &writable);
+  FD_SET(handle, &failed);
+  timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  return select(0, &readable, &writable, &failed, &limit) != 0;  // SOCKET_ERROR too: see platform.h
 }
 
 }  // namespace repair::platform

@@ -10,7 +10,8 @@ namespace repair {
 // closes `con`, gives it the fixed database and account with `host` (as typed) and
 // the port read from `port_text`, opens it, copies brda.frm to unique_no.frm in the
 // database folder below the program's folder unless that file exists (the outcome of
-// the copy is not examined), then runs `script` through `qry1`.
+// the copy is not examined; with no folder in `executable_path` nothing is copied),
+// then runs `script` through `qry1`.
 //
 // Throws DbError, unchanged, when the connection cannot be opened (nothing is copied
 // and `con` stays closed) or when the server rejects the script (`con` stays open, a

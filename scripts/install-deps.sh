@@ -4,7 +4,9 @@
 #   install-deps.sh            the Linux programs, their tests and the demo
 #   install-deps.sh windows    and the cross build for Windows with its tests under Wine
 # Only the server's programs are installed (mariadb-server-core), not the system
-# service: the tests and the demo start their own throwaway server.
+# service: the tests and the demo start their own throwaway server. The locales the
+# command line's tests write in (zh_CN.GB18030, en_US.ISO-8859-1) are generated when
+# missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
   libmariadb-dev libcli11-dev libgtest-dev
   mariadb-server-core mariadb-client
   qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick
+  locales
 )
 case ${1:-} in
   "") ;;
@@ -26,10 +29,22 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps: installing ${missing[*]}" >&2
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# locales holds the definitions and charmaps, but Debian generates only the locales
+# named in /etc/locale.gen. `locale -a` lists a locale with its charset in lower case
+# without dashes (zh_CN.gb18030).
+available=$(locale -a)
+for name in zh_CN.GB18030 en_US.ISO-8859-1; do
+  language=${name%%.*} charset=${name#*.}
+  listed=${charset,,}
+  grep -qxF "$language.${listed//-/}" <<<"$available" && continue
+  echo "install-deps: generating the locale $name" >&2
+  "${sudo[@]}" localedef -i "$language" -f "$charset" "$name"
+done

@@ -1,12 +1,15 @@
 // unique-no-repair run as a process, from a copy placed beside the server's
 // ValtuMySQL folder as an operator would install it.
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <charconv>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/listener.h"
 #include "support/process.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
@@ -66,7 +69,7 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
       {{"--port", "70000"}, 1, "Port 70000 is outside the range 1 to 65535.\n"},
       {{"--port=-1"}, 1, "Port -1 is outside the range 1 to 65535.\n"},
       {{"--port", "$FFFFFFFF"}, 1, "Port -1 is outside the range 1 to 65535.\n"},
-      {{"--port", "1"}, 1, "Can't connect to server on '127.0.0.1' (115)\n"},
+      {{"--port", "1"}, 1, "Can't connect to server on '127.0.0.1' (111)\n"},
       {{"--host", "no-such-host.invalid", "--port", server_.PortText()}, 1,
        "Unknown server host 'no-such-host.invalid' (-2)\n"},
   };
@@ -75,6 +78,111 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments.back();
     EXPECT_EQ(result.err, c.err) << c.arguments.back();
     EXPECT_EQ(result.out, "") << c.arguments.back();
+  }
+}
+
+// The window takes text that is not a number as 3306; here it would drop and re-create
+// the table of whatever server listens there, so the text is refused before the
+// repair starts. The program lies in a folder of its own, where a copy would show, and
+// a row of the server's table shows whether a repair reached it.
+TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
+  support::TempFolder other;
+  const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
+  fs::create_directories(database);
+  support::WriteFile(database / "brda.frm", "brda's definition");
+  const std::string program = (other.path() / "unique-no-repair").string();
+  fs::copy_file(UNR_CLI_PATH, program);
+  support::SqlSession(server_.port()).Execute("CREATE TABLE unique_no AS SELECT 'kept' AS id");
+
+  const std::string port = server_.PortText();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;  // as stderr quotes it
+  };
+  const Case cases[] = {
+      {{"--port", ""}, R"("")"},
+      {{"--port", port + " "}, '"' + port + " \""},
+      {{"--port", "\t" + port}, R"("\x09)" + port + '"'},
+      {{"--port", "33O7"}, R"("33O7")"},
+      {{"--port", "abc"}, R"("abc")"},
+      {{"--port", "2147483648"}, R"("2147483648")"},
+      {{"--port", "３３Ｏ７"}, R"("３３Ｏ７")"},
+      // An empty variable in "--port $PORT --host ..." leaves --port the next option.
+      {{"--port", "--host", "127.0.0.1"}, R"("--host")"},
+      {{"--port", "33\x1b[2J06"}, R"("33\x1b[2J06")"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Repair(c.arguments, program);
+    EXPECT_EQ(result.exit_code, 2) << c.shown;
+    EXPECT_EQ(result.err, "unique-no-repair: --port: " + c.shown +
+                              " is not a port number\n"
+                              "Usage: unique-no-repair [--host HOST] [--port PORT]\n");
+    EXPECT_EQ(result.out, "") << c.shown;
+    EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.shown;
+    EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"),
+              "kept")
+        << c.shown;
+  }
+}
+
+// Each form the window reads as a number reaches the server of that number.
+TEST_F(CliTest, RepairsOnThePortOfEveryNumberForm) {
+  const int port = server_.port();
+  char hex[8] = {};
+  std::to_chars(hex, hex + sizeof hex, port, 16);
+  std::string full_width;
+  std::string mixed;  // full-width and ASCII digits in turn
+  const std::string digits = server_.PortText();
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    // U+FF10 + d is the full-width digit d
+    const std::string wide = {'\xef', '\xbc', static_cast<char>(0x90 + (digits[i] - '0'))};
+    full_width += wide;
+    mixed += i % 2 == 0 ? wide : digits.substr(i, 1);
+  }
+  for (const std::string& text : {"  +0x" + std::string(hex), full_width, "\u3000\uff0b" + mixed}) {
+    // A table of the test's own, without the counter, that only a repair replaces.
+    support::SqlSession(port).Execute("CREATE OR REPLACE TABLE unique_no AS SELECT 'before' AS id");
+    const auto result = Repair({"--port", text});
+    EXPECT_EQ(result.exit_code, 0) << text << ": " << result.err;
+    EXPECT_EQ(result.out, "修复完成！\n") << text;
+    EXPECT_EQ(support::SqlSession(port).UniqueNoCounter(), "55723") << text;
+  }
+}
+
+// The terminal reads the charset of the operator's locale: GB18030 on many Chinese
+// desktops. A character the charset lacks shows as an escape; the "C" locale, which
+// scripts commonly run under, is given UTF-8.
+TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
+  const support::ErrorGreetingListener busy(1040, "服务器忙: café");
+  const std::string busy_port = std::to_string(busy.port());
+  struct Case {
+    std::string locale;
+    std::string completion;  // stdout after a repair
+    std::string busy;        // stderr when the server is busy
+  };
+  const Case cases[] = {
+      {"zh_CN.GB18030", "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n",
+       "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6.\n"},
+      {"en_US.ISO-8859-1", R"(\u4fee\u590d\u5b8c\u6210\uff01)" "\n",
+       R"(\u670d\u52a1\u5668\u5fd9: caf)" "\xe9.\n"},
+      {"C.UTF-8", "修复完成！\n", "服务器忙: café.\n"},
+      {"C", "修复完成！\n", "服务器忙: café.\n"},
+  };
+  for (const auto& c : cases) {
+    const locale_t installed = newlocale(LC_CTYPE_MASK, c.locale.c_str(), locale_t{});
+    if (installed == locale_t{}) {
+      ADD_FAILURE() << "The locale " << c.locale
+                    << " is missing: bash scripts/install-deps.sh generates it";
+      continue;
+    }
+    freelocale(installed);
+    // env runs the program with the locale set.
+    const auto repaired = Repair({"LC_ALL=" + c.locale, installed_, "--port", server_.PortText()}, "env");
+    EXPECT_EQ(repaired.exit_code, 0) << c.locale << ": " << repaired.err;
+    EXPECT_EQ(repaired.out, c.completion) << c.locale;
+    const auto refused = Repair({"LC_ALL=" + c.locale, installed_, "--port", busy_port}, "env");
+    EXPECT_EQ(refused.exit_code, 1) << c.locale;
+    EXPECT_EQ(refused.err, c.busy) << c.locale;
   }
 }
 

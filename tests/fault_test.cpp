@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,18 @@ using support::ReadFile;
 
 constexpr unsigned kLostConnection = 2013;  // CR_SERVER_LOST
 constexpr const char* kLostDuringQuery = "Lost connection to server during query";
+// What a bounded step may take beyond its bound: ending it and closing the connection.
+constexpr auto kMargin = 1s;
+
+// A bounded step must end at its bound: not before, not much after. Prints how long
+// it took, for the record.
+void ExpectToEndAtTheBound(const std::string& what, Clock::duration elapsed, std::chrono::seconds bound) {
+  std::cout << "[ duration ] " << what << ": "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms, bound "
+            << bound.count() << " s" << std::endl;
+  EXPECT_GE(elapsed, bound) << what << ": ended before its bound";
+  EXPECT_LT(elapsed, bound + kMargin) << what << ": did not end at its bound";
+}
 
 class FaultTest : public support::RepairFixture {
  protected:
@@ -44,7 +57,12 @@ class FaultTest : public support::RepairFixture {
 
 TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
   const support::SilentListener silent;
+  const support::TricklingListener trickling;
   const std::string password(repair::kPassword);
+  const auto out_of_time = [](int port) {
+    return "Opening the connection to 127.0.0.1:" + std::to_string(port) + " did not finish within " +
+           std::to_string(kTimeouts.connect.count()) + " seconds";
+  };
   struct Case {
     const char* what;
     std::string host;
@@ -57,13 +75,16 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     bool waits_for_the_connect_bound = false;
   };
   const Case cases[] = {
-      // The library reports the errno of its non-blocking connect, EINPROGRESS (115).
+      // The errno of the refused connect, ECONNREFUSED (111).
       {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", 2002, "HY000",
-       "Can't connect to server on '127.0.0.1' (115)"},
-      // The wait for the greeting falls under the connect bound (errno ETIMEDOUT, 110).
+       "Can't connect to server on '127.0.0.1' (111)"},
+      // The whole opening has the connect bound, and a byte now and then does not
+      // stretch it; the layer's own deadline ends it, ahead of the library's bound on
+      // the single wait for the greeting.
       {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", 2013, "HY000",
-       "Lost connection to server at 'handshake: reading initial communication packet', system error: 110",
-       true},
+       out_of_time(silent.port()), true},
+      {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "", 2013,
+       "HY000", out_of_time(trickling.port()), true},
       {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", 2005, "HY000",
        "Unknown server host 'no-such-host.invalid' (-2)"},
       // The library quotes at most 100 bytes of the host.
@@ -93,9 +114,7 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     EXPECT_EQ(error.Number(), c.number) << c.what;
     EXPECT_EQ(error.SqlState(), c.sql_state) << c.what;
     EXPECT_EQ(error.what(), c.message) << c.what;
-    if (c.waits_for_the_connect_bound) {
-      EXPECT_LT(elapsed, kTimeouts.connect + 2s) << c.what;
-    }
+    if (c.waits_for_the_connect_bound) ExpectToEndAtTheBound(c.what, elapsed, kTimeouts.connect);
     EXPECT_FALSE(con_.Connected()) << c.what;
     EXPECT_FALSE(fs::exists(fs::symlink_status(target_))) << c.what;
 
@@ -158,15 +177,55 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
 
   ASSERT_TRUE(error) << "the run succeeded although the server stopped answering";
   EXPECT_EQ(error->Number(), kLostConnection);
-  EXPECT_EQ(error->what(), std::string(kLostDuringQuery));
+  // The script's own deadline ends it, ahead of the library's bound on the single read.
+  EXPECT_EQ(error->what(),
+            "The script did not finish within " + std::to_string(kTimeouts.read_write.count()) + " seconds");
   EXPECT_EQ(std::string(error->what()).find(repair::kPassword), std::string::npos)
       << "the password shows in the message";
-  // One read bound, not several: the library does not retry the read.
-  EXPECT_LT(elapsed, 2 * kTimeouts.read_write);
+  // Measured over the whole run: the opening before the script takes a moment of the margin.
+  ExpectToEndAtTheBound("a server that stops answering mid-script", elapsed, kTimeouts.read_write);
+  EXPECT_FALSE(con_.Connected());
   EXPECT_NE(ReadFile(target_), brda_);
 
   WaitForOtherSessionsToEnd();
   ExpectTheNextRunRepairs("the server answered again");
+}
+
+// The read bound holds for the script as a whole, however its time is spent.
+TEST_F(FaultTest, AScriptThatOutlastsTheReadBoundEndsAtItAndClosesTheConnection) {
+  constexpr repair::Timeouts kTwoSecondScript{2s, 1s, 2s};
+  std::string short_statements;  // each answers well within the bound, all together after 4.2 s
+  for (int i = 0; i < 6; ++i) short_statements += "DO SLEEP(0.7);\r\n";
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"statements that each answer in time but together take longer", short_statements},
+      {"one statement that takes longer", "DO SLEEP(5)"},
+  };
+  repair::TMyConnection con(kTwoSecondScript);
+  con.Server = "127.0.0.1";
+  con.Port = server_.port();
+  con.Database = std::string(repair::kDatabase);
+  con.Username = std::string(repair::kUsername);
+  con.Password = std::string(repair::kPassword);
+  repair::TMyQuery query{&con, {}};
+  for (const auto& c : cases) {
+    con.SetConnected(true);
+    query.SQL = c.script;
+    const auto start = Clock::now();
+    const DbError error = Failure([&] { query.Execute(); });
+    const auto elapsed = Clock::now() - start;
+
+    EXPECT_EQ(error.Number(), kLostConnection) << c.what;
+    EXPECT_EQ(error.SqlState(), "HY000") << c.what;
+    EXPECT_EQ(error.what(), std::string("The script did not finish within 2 seconds")) << c.what;
+    ExpectToEndAtTheBound(c.what, elapsed, kTwoSecondScript.read_write);
+    EXPECT_FALSE(con.Connected()) << c.what;
+  }
+  WaitForOtherSessionsToEnd();
+  ExpectTheNextRunRepairs("scripts that ran out of time");
 }
 
 TEST_F(FaultTest, ATableInUseByAnotherSessionEndsTheRunAfterTheLockWaitAndStaysUntouched) {

@@ -109,8 +109,8 @@ TEST_F(RepairTest, AFailedOpenRaisesTheErrorCopiesNothingAndStaysClosed) {
     std::string message;
   };
   const Case cases[] = {
-      // The library reports the errno of its non-blocking connect, EINPROGRESS (115).
-      {"refused", "1", nullptr, kCannotConnect, "Can't connect to server on '127.0.0.1' (115)"},
+      // The errno of the refused connect, ECONNREFUSED (111).
+      {"refused", "1", nullptr, kCannotConnect, "Can't connect to server on '127.0.0.1' (111)"},
       {"wrong password", server_.PortText(),
        [](support::SqlSession& sql) { sql.Execute("ALTER USER root@'127.0.0.1' IDENTIFIED BY 'other'"); },
        kAccessDenied, "Access denied for user 'root'@'127.0.0.1' (using password: YES)"},

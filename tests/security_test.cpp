@@ -1,6 +1,7 @@
 // What must hold whatever the operator types or the server says: the password never
-// shows, the operator's text never reaches the server as SQL, and the server's own
-// text reaches the operator unchanged.
+// shows, the operator's text never reaches the server as SQL, the server's own text
+// reaches the operator unchanged, and the command line shows a terminal the control
+// characters of any text only escaped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,6 +164,38 @@ TEST_F(SecurityTest, TheServersOwnTextReachesTheOperatorByteForByte) {
   EXPECT_EQ(error.SqlState(), "45000");
   EXPECT_EQ(error.what(), text);
   ExpectTheNextRunRepairs("a script the server rejected");
+}
+
+// A server that turns the client away before the handshake names its error itself,
+// and so can send what clears the screen, sets the window's title or moves the
+// cursor; so can an argument that CLI11 quotes. Needs no server of its own.
+TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
+  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\r\xc2\x9b" "31m\x9b" "0m";
+  const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m)";
+  const support::ErrorGreetingListener server(1040, "Too many connections" + hostile);
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string err;  // what stderr holds
+  };
+  const Case cases[] = {
+      {{"--port", std::to_string(server.port())}, 1, "Too many connections" + shown + ".\n"},
+      {{"stray" + hostile}, 2, "stray" + shown + "\n"},
+      {{"--port", "1" + hostile}, 2, "\"1" + shown + "\" is not a port number\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{UNR_CLI_PATH};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = support::RunProcess(argv);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.err;
+    // Printed as gtest quotes a string, escaped: the log is read on a terminal too.
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << ::testing::PrintToString(result.err);
+    // ESC, BEL, CR, DEL and 0x9B (CSI, alone or in U+009B) are in neither output raw.
+    for (const std::string& output : {result.out, result.err}) {
+      EXPECT_EQ(output.find_first_of(std::string("\x1b\x07\r\x7f\x9b")), std::string::npos)
+          << ::testing::PrintToString(output);
+    }
+  }
 }
 
 }  // namespace

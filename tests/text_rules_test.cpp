@@ -69,6 +69,29 @@ TEST(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
   }
 }
 
+// What a server or an argument says, as the command line shows it.
+constexpr MessageCase kVisibleCases[] = {
+    {"Can't connect to server on '127.0.0.1' (111)", "Can't connect to server on '127.0.0.1' (111)"},
+    {"表已锁定 \\ \"x\" ~", "表已锁定 \\ \"x\" ~"},
+    // U+00A0 (the first character after C1), U+1F600, U+FFFD
+    {"\xc2\xa0\xf0\x9f\x98\x80\xef\xbf\xbd", "\xc2\xa0\xf0\x9f\x98\x80\xef\xbf\xbd"},
+    {"\x1b[2J\x1b]0;title\x07", R"(\x1b[2J\x1b]0;title\x07)"},
+    {"a\rb\tc\nd", R"(a\x0db\x09c\x0ad)"},
+    {{"\0\x1f\x7f", 3}, R"(\x00\x1f\x7f)"},
+    {"\xc2\x80\xc2\x9b\xc2\x9f", R"(\u0080\u009b\u009f)"},  // C1 as UTF-8
+    {"\x9b" "31m", R"(\x9b31m)"},                           // a stray byte
+    {"\xe4\xbf", R"(\xe4\xbf)"},                            // 修 cut short
+    {"\xe4\xbf修", R"(\xe4\xbf修)"},
+    // An overlong "/", a surrogate, a code beyond U+10FFFF, a byte no UTF-8 holds
+    {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff", R"(\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff)"},
+};
+
+TEST(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
+  for (const auto& c : kVisibleCases) {
+    EXPECT_EQ(repair::Visible(c.message), c.shown) << '"' << c.shown << '"';
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -42,7 +42,7 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
     const char* message;
   };
   const Case cases[] = {
-      {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' (115)"},
+      {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' (111)"},
       {"<b>no-such-host</b>.invalid", server_.PortText(),
        "Unknown server host '<b>no-such-host</b>.invalid' (-2)"},
   };

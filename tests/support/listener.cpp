@@ -1,11 +1,18 @@
 #include "listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace support {
 namespace {
@@ -39,6 +46,83 @@ SilentListener::SilentListener() {
 }
 
 SilentListener::~SilentListener() { close(fd_); }
+
+TricklingListener::TricklingListener() {
+  fd_ = BoundSocket(port_);
+  // Accepting never blocks, so each tick takes whoever has connected since the last.
+  if (fcntl(fd_, F_SETFL, O_NONBLOCK) != 0 || listen(fd_, 16) != 0) {
+    close(fd_);
+    throw std::runtime_error("listen failed");
+  }
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+TricklingListener::~TricklingListener() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+void TricklingListener::Serve(std::stop_token stop) {
+  // Length 64 KiB (the library accepts a greeting that long; at a byte a second it
+  // takes some 18 hours), sequence 0, then the body.
+  constexpr std::string_view kHeader("\x00\x00\x01\x00", 4);
+  struct Client {
+    int fd;
+    std::size_t sent;
+  };
+  std::vector<Client> clients;
+  std::mutex mutex;
+  std::condition_variable_any tick;  // its wait ends early when the listener goes
+  std::unique_lock lock(mutex);
+  while (!stop.stop_requested()) {
+    for (int client; (client = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+      clients.push_back({client, 0});
+    }
+    for (auto& client : clients) {
+      const char byte = client.sent < kHeader.size() ? kHeader[client.sent] : 'x';
+      // A client that went away fails the send; its socket is closed at the end.
+      if (send(client.fd, &byte, 1, MSG_NOSIGNAL) == 1) ++client.sent;
+    }
+    tick.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+  }
+  for (const auto& client : clients) close(client.fd);
+}
+
+ErrorGreetingListener::ErrorGreetingListener(unsigned number, std::string_view message) {
+  // The packet's length (3 bytes) and sequence number 0, then the error: 0xFF, the
+  // number (2 bytes), the text. Both numbers are little-endian; a server sends no
+  // SQLSTATE before the handshake.
+  const std::size_t length = 3 + message.size();
+  const auto byte = [](std::size_t value, int shift) { return static_cast<char>((value >> shift) & 0xFFu); };
+  packet_ = {byte(length, 0), byte(length, 8), byte(length, 16), '\0', '\xff', byte(number, 0), byte(number, 8)};
+  packet_ += message;
+  fd_ = BoundSocket(port_);
+  if (listen(fd_, 16) != 0) {
+    close(fd_);
+    throw std::runtime_error("listen failed");
+  }
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+ErrorGreetingListener::~ErrorGreetingListener() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+void ErrorGreetingListener::Serve(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    // A short wait, so that the thread sees the stop soon after it is asked for.
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, 100) <= 0) continue;
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    // A packet this small leaves in one send; a client already gone fails it, harmlessly.
+    send(client, packet_.data(), packet_.size(), MSG_NOSIGNAL);
+    close(client);
+  }
+}
 
 int UnusedPort() {
   int port = 0;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+
 namespace support {
 
 // A loopback TCP port whose connections the system accepts but where nothing ever
@@ -16,6 +21,51 @@ class SilentListener {
  private:
   int fd_ = -1;
   int port_ = 0;
+};
+
+// A loopback TCP port whose server accepts each connection and then sends it one byte
+// a second for as long as the listener lives, beginning with the header of a long
+// packet: a greeting that never completes, though something arrives well within any
+// bound on a single wait. Its thread stops, and the connections close, when it is
+// destroyed.
+class TricklingListener {
+ public:
+  TricklingListener();
+  ~TricklingListener();
+  TricklingListener(const TricklingListener&) = delete;
+  TricklingListener& operator=(const TricklingListener&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  void Serve(std::stop_token stop);
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
+// A loopback TCP port whose server answers each connection with an error packet in
+// place of its greeting, as a server that turns a client away before the handshake
+// does (too many connections, a blocked host), and then closes it. The client library
+// reports `message` as the server's error `number`. Its thread stops when it is
+// destroyed.
+class ErrorGreetingListener {
+ public:
+  ErrorGreetingListener(unsigned number, std::string_view message);
+  ~ErrorGreetingListener();
+  ErrorGreetingListener(const ErrorGreetingListener&) = delete;
+  ErrorGreetingListener& operator=(const ErrorGreetingListener&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  void Serve(std::stop_token stop);
+
+  std::string packet_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
 };
 
 // A loopback port nothing listens on: one the system has just handed out and freed.
