@@ -30,6 +30,9 @@ sock=$run/mariadbd.sock
 pidfile=$run/mariadbd.pid
 errlog=$run/error.log
 
+# The application's database as its installer leaves it.
+schema=$(dirname "$0")/throwaway-server.sql
+
 client() { mariadb --no-defaults --socket="$sock" --user=root --password="$PASSWORD" "$@"; }
 
 # PID of our server, only if that process really serves our datadir
@@ -87,22 +90,25 @@ server_opts=(
 # mariadbd refuses to run as root unless told to.
 if [ "$EUID" -eq 0 ]; then server_opts+=(--user=root); fi
 
-# Runs mariadbd on port $1 over the data in $data, sets pid to its process and
-# waits until it answers. Fails when the server ends while starting ($errlog says why).
-launch() {
-  local deadline=$((SECONDS + 60))
-  : >"$errlog"
+# Starts mariadbd on port $1 over the data in $data and prints its process id at once.
+spawn() {
   mariadbd "${server_opts[@]}" --bind-address=127.0.0.1 --port="$1" --socket="$sock" \
     --pid-file="$pidfile" --log-error="$errlog" </dev/null >"$run/console.log" 2>&1 &
-  pid=$!
+  echo $!
+}
+
+# Waits until the server $1 answers. Fails when it ends while starting ($errlog says
+# why); ends the script when it neither answers nor ends within 60 s.
+await_answer() {
+  local deadline=$((SECONDS + 60))
   until mariadb-admin --no-defaults --socket="$sock" --user=root --connect-timeout=2 ping >/dev/null 2>&1; do
-    alive "$pid" || return 1
+    alive "$1" || return 1
     if ((SECONDS >= deadline)); then
       tail -n 30 "$errlog" >&2; die "server did not answer within 60 s"
     fi
     sleep 0.1
   done
-  alive "$pid"
+  alive "$1"
 }
 
 start() {
@@ -128,7 +134,9 @@ start() {
     port=$((20000 + RANDOM % 40000))
     # Skip ports something already listens on; a bind race is caught below.
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
-    launch "$port" && break
+    : >"$errlog"
+    pid=$(spawn "$port")
+    await_answer "$pid" && break
     if grep -q 'Address already in use' "$errlog" && ((tries < 5)); then
       log "port $port taken, retrying with another"; continue
     fi
@@ -148,13 +156,8 @@ CREATE USER IF NOT EXISTS root@'127.0.0.1';
 ALTER USER root@'127.0.0.1' IDENTIFIED BY '$PASSWORD';
 GRANT ALL PRIVILEGES ON *.* TO root@localhost WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO root@'127.0.0.1' WITH GRANT OPTION;
-CREATE DATABASE velkarin;
-CREATE TABLE velkarin.brda (
-  id varchar(32) NOT NULL,
-  no bigint NOT NULL,
-  PRIMARY KEY (id)
-) ENGINE=InnoDB;
 SQL
+  mariadb --no-defaults --socket="$sock" --user=root <"$schema"
 
   trap - EXIT
   echo "$port" >"$run/port"
@@ -183,7 +186,9 @@ restart() {
   port=$(cat "$run/port" 2>/dev/null) || die "no server was started in $dir"
   stop_server "$(server_pid)"
   trap 'stop_server "$pid"' EXIT
-  launch "$port" || { tail -n 30 "$errlog" >&2; die "server failed to start again on port $port"; }
+  : >"$errlog"
+  pid=$(spawn "$port")
+  await_answer "$pid" || { tail -n 30 "$errlog" >&2; die "server failed to start again on port $port"; }
   trap - EXIT
   log "server pid $pid listening again on 127.0.0.1:$port"
 }
