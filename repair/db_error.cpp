@@ -8,6 +8,8 @@ namespace repair {
 DbError::DbError(unsigned number, std::string sql_state, const std::string& message)
     : std::runtime_error(message), number_(number), sql_state_(std::move(sql_state)) {}
 
+DbError DbError::Layer(const std::string& message) { return DbError(kLayerError, "HY000", message); }
+
 DbError DbError::FromHandle(MYSQL* handle) {
   const unsigned number = mysql_errno(handle);
   std::string message = mysql_error(handle);

@@ -18,6 +18,10 @@ class DbError : public std::runtime_error {
 
   DbError(unsigned number, std::string sql_state, const std::string& message);
 
+  // An error of this layer's own, found before any traffic: number kLayerError,
+  // SQLSTATE HY000.
+  static DbError Layer(const std::string& message);
+
   // Reads the error of the last failed call on `handle`. Every error the client
   // library or the server reports becomes a DbError here.
   static DbError FromHandle(MYSQL* handle);

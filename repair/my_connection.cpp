@@ -28,7 +28,7 @@ void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
   static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
   if (!initialised) {
-    throw DbError(DbError::kLayerError, "HY000", "The MariaDB client library could not start");
+    throw DbError::Layer("The MariaDB client library could not start");
   }
 }
 
@@ -37,7 +37,7 @@ unsigned Seconds(std::chrono::seconds value) { return static_cast<unsigned>(valu
 template <typename Value>
 void SetOption(MYSQL* handle, mysql_option option, const Value* value) {
   if (mysql_optionsv(handle, option, value) != 0) {
-    throw DbError(DbError::kLayerError, "HY000", "The MariaDB client library refused a connection option");
+    throw DbError::Layer("The MariaDB client library refused a connection option");
   }
 }
 
@@ -101,6 +101,24 @@ void CutOff(MYSQL* h) noexcept { mariadb_cancel(h); }
 
 }  // namespace
 
+std::optional<std::string> EndpointProblem(std::string_view host, int port) {
+  // Port 0 would let the library take MYSQL_TCP_PORT from the environment.
+  if (port < 1 || port > 65535) {
+    return "Port " + std::to_string(port) + " is outside the range 1 to 65535";
+  }
+  if (host.find('\0') != std::string_view::npos) return "The host name contains a NUL character";
+  // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
+  // ";" it is a connection string that may set any option (an init command, that is
+  // SQL, among them), with "," a list of hosts each with a port of its own, with
+  // "://" the address of a connection plugin it loads. No host name has any of them.
+  for (const std::string_view reserved : {";", "=", ",", "://"}) {
+    if (host.find(reserved) != std::string_view::npos) {
+      return "The host name contains \"" + std::string(reserved) + "\", which no host name has";
+    }
+  }
+  return std::nullopt;
+}
+
 void TMyConnection::HandleCloser::operator()(MYSQL* handle) const noexcept { mysql_close(handle); }
 
 TMyConnection::TMyConnection(Timeouts timeouts) : timeouts_(timeouts) {}
@@ -124,24 +142,7 @@ void TMyConnection::Open() {
   // The whole opening counts from here.
   const Clock::time_point deadline = Clock::now() + timeouts_.connect;
 
-  // Port 0 would let the library take MYSQL_TCP_PORT from the environment.
-  if (Port < 1 || Port > 65535) {
-    throw DbError(DbError::kLayerError, "HY000",
-                  "Port " + std::to_string(Port) + " is outside the range 1 to 65535");
-  }
-  if (Server.find('\0') != std::string::npos) {
-    throw DbError(DbError::kLayerError, "HY000", "The host name contains a NUL character");
-  }
-  // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
-  // ";" it is a connection string that may set any option (an init command, that is
-  // SQL, among them), with "," a list of hosts each with a port of its own, with
-  // "://" the address of a connection plugin it loads. No host name has any of them.
-  for (const char* reserved : {";", "=", ",", "://"}) {
-    if (Server.find(reserved) != std::string::npos) {
-      throw DbError(DbError::kLayerError, "HY000",
-                    std::string("The host name contains \"") + reserved + "\", which no host name has");
-    }
-  }
+  if (const auto problem = EndpointProblem(Server, Port)) throw DbError::Layer(*problem);
 
   InitLibraryOnce();
   // Owned before anything can fail, so every exit frees it.

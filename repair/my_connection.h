@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "db_error.h"
 
@@ -28,6 +30,12 @@ struct Timeouts {
   // an operator waiting at the window still gets an answer.
   std::chrono::seconds read_write{120};
 };
+
+// Why a connection to `host`:`port` must not be attempted, or nothing when it may: a
+// port outside 1 to 65535, or a host text that is not a plain host name (a NUL, or
+// ";", "=", ",", "://", which the client library would read as options, a list of
+// hosts or a plugin address). Looks at the texts only.
+std::optional<std::string> EndpointProblem(std::string_view host, int port);
 
 // A MySQL/MariaDB connection over TCP, opened and closed through Connected. The
 // settings are plain values, read when the connection opens.
