@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/listener.h"
 #include "support/process.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 
@@ -39,8 +40,7 @@ TEST_F(CliTest, RepairsTheDamagedTable) {
   EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
   EXPECT_EQ(repaired.out, "修复完成！\n");
   EXPECT_EQ(repaired.err, "");
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
-  EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT COUNT(*) FROM unique_no"), "0");
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 // The server may be elsewhere (here: another folder); the copy is still made below
@@ -56,7 +56,7 @@ TEST_F(CliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
@@ -145,7 +145,7 @@ TEST_F(CliTest, RepairsOnThePortOfEveryNumberForm) {
     const auto result = Repair({"--port", text});
     EXPECT_EQ(result.exit_code, 0) << text << ": " << result.err;
     EXPECT_EQ(result.out, "修复完成！\n") << text;
-    EXPECT_EQ(support::SqlSession(port).UniqueNoCounter(), "55723") << text;
+    support::ExpectTheTableIsRepaired(port, text);
   }
 }
 

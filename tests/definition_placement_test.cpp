@@ -11,6 +11,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/temp_folder.h"
 #include "support/throwaway_server.h"
@@ -34,12 +35,6 @@ class DefinitionPlacementTest : public ::testing::Test {
     fs::create_directories(database);
     support::WriteFile(database / "brda.frm", "brda's definition");
     return database;
-  }
-
-  void ExpectRepaired() {
-    support::SqlSession sql(server_.port());
-    EXPECT_EQ(sql.UniqueNoCounter(), "55723");
-    EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0");
   }
 };
 
@@ -68,7 +63,7 @@ TEST_F(DefinitionPlacementTest, AProgramThatCannotTellItsPathCopiesNothing) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "修复完成！\n");
   EXPECT_EQ(result.err.find("a copy was made"), std::string::npos) << result.err;
-  ExpectRepaired();
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 // A brda.frm that is not a regular file (a FIFO nobody writes to would block the
@@ -86,7 +81,7 @@ TEST_F(DefinitionPlacementTest, ACopyOfAnythingButARegularFileIsNotMade) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   fs::remove(database / "brda.frm");
   fs::rename(database / "brda.frm.kept", database / "brda.frm");
-  ExpectRepaired();
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 #ifdef UNR_WINDOW_PATH

@@ -1,6 +1,9 @@
 // Faults a repair meets in the field, against a real server of the tests' own: what
 // the operator is told, what lands below the program's folder, and that the next run,
 // on the same connection objects, repairs the table.
+#include <errmsg.h>
+#include <mysqld_error.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 using repair::DbError;
 using support::ReadFile;
 
-constexpr unsigned kLostConnection = 2013;  // CR_SERVER_LOST
 constexpr const char* kLostDuringQuery = "Lost connection to server during query";
 // What a bounded step may take beyond its bound: ending it and closing the connection.
 constexpr auto kMargin = 1s;
@@ -76,33 +78,33 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
   };
   const Case cases[] = {
       // The errno of the refused connect, ECONNREFUSED (111).
-      {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", 2002, "HY000",
+      {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", CR_CONNECTION_ERROR, "HY000",
        "Can't connect to server on '127.0.0.1' (111)"},
       // The whole opening has the connect bound, and a byte now and then does not
       // stretch it; the layer's own deadline ends it, ahead of the library's bound on
       // the single wait for the greeting.
-      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", 2013, "HY000",
+      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", CR_SERVER_LOST, "HY000",
        out_of_time(silent.port()), true},
-      {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "", 2013,
-       "HY000", out_of_time(trickling.port()), true},
-      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", 2005, "HY000",
+      {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "",
+       CR_SERVER_LOST, "HY000", out_of_time(trickling.port()), true},
+      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
        "Unknown server host 'no-such-host.invalid' (-2)"},
       // The library quotes at most 100 bytes of the host.
-      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", 2005, "HY000",
+      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
        "Unknown server host '" + std::string(100, 'h') + "' (-2)"},
-      {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", 2005, "HY000",
+      {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
        "Unknown server host '数据库服务器' (-2)"},
       // Connector/C would read these as options and as a list of hosts with ports.
-      {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "", 0, "HY000",
+      {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "", DbError::kLayerError, "HY000",
        "The host name contains \";\", which no host name has"},
-      {"a host text with a list", "no-such-host.invalid,127.0.0.1:" + server_.PortText(), "1", "", "", 0,
-       "HY000", "The host name contains \",\", which no host name has"},
+      {"a host text with a list", "no-such-host.invalid,127.0.0.1:" + server_.PortText(), "1", "", "",
+       DbError::kLayerError, "HY000", "The host name contains \",\", which no host name has"},
       {"a wrong password", "127.0.0.1", server_.PortText(),
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
-       "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", 1045, "28000",
+       "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", ER_ACCESS_DENIED_ERROR, "28000",
        "Access denied for user 'root'@'127.0.0.1' (using password: YES)"},
       {"an unknown database", "127.0.0.1", server_.PortText(), "DROP DATABASE velkarin",
-       "CREATE DATABASE velkarin", 1049, "42000", "Unknown database 'velkarin'"},
+       "CREATE DATABASE velkarin", ER_BAD_DB_ERROR, "42000", "Unknown database 'velkarin'"},
   };
   auto admin = Sql("mysql");
   for (const auto& c : cases) {
@@ -132,7 +134,7 @@ TEST_F(FaultTest, AServerKilledAfterTheConnectEndsTheScriptAndTheTableSurvivesTh
 
   qry1_.SQL = std::string(repair::kRepairScript);
   const DbError error = Failure([&] { qry1_.Execute(); });
-  EXPECT_EQ(error.Number(), kLostConnection);
+  EXPECT_EQ(error.Number(), CR_SERVER_LOST);
   EXPECT_EQ(error.what(), std::string(kLostDuringQuery));
 
   server_.Restart();
@@ -176,7 +178,7 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
   }
 
   ASSERT_TRUE(error) << "the run succeeded although the server stopped answering";
-  EXPECT_EQ(error->Number(), kLostConnection);
+  EXPECT_EQ(error->Number(), CR_SERVER_LOST);
   // The script's own deadline ends it, ahead of the library's bound on the single read.
   EXPECT_EQ(error->what(),
             "The script did not finish within " + std::to_string(kTimeouts.read_write.count()) + " seconds");
@@ -218,7 +220,7 @@ TEST_F(FaultTest, AScriptThatOutlastsTheReadBoundEndsAtItAndClosesTheConnection)
     const DbError error = Failure([&] { query.Execute(); });
     const auto elapsed = Clock::now() - start;
 
-    EXPECT_EQ(error.Number(), kLostConnection) << c.what;
+    EXPECT_EQ(error.Number(), CR_SERVER_LOST) << c.what;
     EXPECT_EQ(error.SqlState(), "HY000") << c.what;
     EXPECT_EQ(error.what(), std::string("The script did not finish within 2 seconds")) << c.what;
     ExpectToEndAtTheBound(c.what, elapsed, kTwoSecondScript.read_write);
@@ -236,7 +238,7 @@ TEST_F(FaultTest, ATableInUseByAnotherSessionEndsTheRunAfterTheLockWaitAndStaysU
   other.Execute("SELECT * FROM unique_no");
 
   const DbError error = Failure([&] { Run(); });
-  EXPECT_EQ(error.Number(), 1205u);  // ER_LOCK_WAIT_TIMEOUT
+  EXPECT_EQ(error.Number(), static_cast<unsigned>(ER_LOCK_WAIT_TIMEOUT));
   EXPECT_EQ(error.SqlState(), "HY000");
   EXPECT_EQ(error.what(), std::string("Lock wait timeout exceeded; try restarting transaction "
                                       "(the table is in use by another session)"));

@@ -2,6 +2,7 @@
 #include "run_repair.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using repair::DbError;
-
-constexpr unsigned kNoSuchTable = 1146;     // ER_NO_SUCH_TABLE
-constexpr unsigned kParseError = 1064;      // ER_PARSE_ERROR
-constexpr unsigned kAccessDenied = 1045;    // ER_ACCESS_DENIED_ERROR
-constexpr unsigned kUnknownDatabase = 1049; // ER_BAD_DB_ERROR
-constexpr unsigned kCannotConnect = 2002;   // CR_CONNECTION_ERROR
-
 using support::ReadFile;
 using support::WriteFile;
 
@@ -58,7 +52,7 @@ TEST_F(RepairTest, BringsBackATableWhoseDefinitionFileIsLost) {
   Run();
   server_.Damage();
   auto sql = Sql();
-  EXPECT_EQ(Failure([&] { sql.Execute("SELECT * FROM unique_no"); }).Number(), kNoSuchTable);
+  EXPECT_EQ(Failure([&] { sql.Execute("SELECT * FROM unique_no"); }).Number(), ER_NO_SUCH_TABLE);
   const DbError create = Failure([&] {
     sql.Execute("CREATE TABLE unique_no (`id` varchar(32) NOT NULL, `unique_no` bigint(20) NOT NULL "
                 "AUTO_INCREMENT, PRIMARY KEY (`unique_no`)) ENGINE=InnoDB");
@@ -100,45 +94,13 @@ TEST_F(RepairTest, ASecondRunReopensTheConnectionAndEmptiesTheTableAgain) {
   ExpectRepairedTable();
 }
 
-TEST_F(RepairTest, AFailedOpenRaisesTheErrorCopiesNothingAndStaysClosed) {
-  struct Case {
-    const char* what;
-    std::string port_text;
-    void (*prepare)(support::SqlSession&);
-    unsigned number;
-    std::string message;
-  };
-  const Case cases[] = {
-      // The errno of the refused connect, ECONNREFUSED (111).
-      {"refused", "1", nullptr, kCannotConnect, "Can't connect to server on '127.0.0.1' (111)"},
-      {"wrong password", server_.PortText(),
-       [](support::SqlSession& sql) { sql.Execute("ALTER USER root@'127.0.0.1' IDENTIFIED BY 'other'"); },
-       kAccessDenied, "Access denied for user 'root'@'127.0.0.1' (using password: YES)"},
-      {"unknown database", server_.PortText(),
-       [](support::SqlSession& sql) {
-         sql.Execute("ALTER USER root@'127.0.0.1' IDENTIFIED BY '9746'");
-         sql.Execute("DROP DATABASE velkarin");
-       },
-       kUnknownDatabase, "Unknown database 'velkarin'"},
-  };
-  support::SqlSession admin(server_.port(), "mysql");
-  for (const auto& c : cases) {
-    if (c.prepare) c.prepare(admin);
-    const DbError error = Failure([&] { Run("127.0.0.1", c.port_text); });
-    EXPECT_EQ(error.Number(), c.number) << c.what;
-    EXPECT_EQ(error.what(), c.message) << c.what;
-    EXPECT_FALSE(con_.Connected()) << c.what;
-    EXPECT_FALSE(fs::exists(target_)) << c.what;
-  }
-}
-
 TEST_F(RepairTest, ARejectedStatementIsRaisedAndLeavesTheConnectionOpenAndUsable) {
   const DbError error = Failure([&] {
     Run("127.0.0.1", server_.PortText(),
         "CREATE TABLE first_ran (x int);\r\nCRATE TABLE `broken` (x int);\r\n"
         "CREATE TABLE third_ran (x int);\r\n");
   });
-  EXPECT_EQ(error.Number(), kParseError);
+  EXPECT_EQ(error.Number(), ER_PARSE_ERROR);
   EXPECT_EQ(error.SqlState(), "42000");
   EXPECT_NE(std::string(error.what()).find("near 'CRATE TABLE `broken`"), std::string::npos) << error.what();
 

@@ -2,6 +2,8 @@
 // shows, the operator's text never reaches the server as SQL, the server's own text
 // reaches the operator unchanged, and the command line shows a terminal the control
 // characters of any text only escaped.
+#include <mysqld_error.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -160,7 +162,7 @@ TEST_F(SecurityTest, TheServersOwnTextReachesTheOperatorByteForByte) {
   const DbError error = Failure([&] {
     Run("127.0.0.1", server_.PortText(), "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + literal + "';\r\n");
   });
-  EXPECT_EQ(error.Number(), 1644u);  // ER_SIGNAL_EXCEPTION
+  EXPECT_EQ(error.Number(), static_cast<unsigned>(ER_SIGNAL_EXCEPTION));
   EXPECT_EQ(error.SqlState(), "45000");
   EXPECT_EQ(error.what(), text);
   ExpectTheNextRunRepairs("a script the server rejected");

@@ -6,6 +6,7 @@
 
 #include "repair_settings.h"
 #include "support/files.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 #include "support/window_fixture.h"
@@ -26,7 +27,7 @@ TEST_F(WindowServerTest, AClickRepairsTheTableAndSaysSo) {
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.title, QStringLiteral("window_server_test"));
   EXPECT_EQ(box.text, QString::fromUtf8("修复完成！"));
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
+  support::ExpectTheTableIsRepaired(server_.port());
 
   // The script reached the server as the memo's lines, each ended by CR LF (the
   // server's log leaves out the last ";" and what follows it).
@@ -70,7 +71,7 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
   support::SqlSession(server_.port()).Execute("INSERT INTO unique_no (id) VALUES ('between')");
   EXPECT_EQ(Click().text, QString::fromUtf8("修复完成！"));
   EXPECT_NE(mysql_thread_id(form_.con.Handle()), first_session);
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 #include "support/windows_build.h"
@@ -51,9 +52,7 @@ TEST_F(WindowsCliTest, RepairsTheDamagedTableAndLeavesBrdaAsItWas) {
   EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
   EXPECT_EQ(repaired.out, "修复完成！\n");
   EXPECT_EQ(repaired.err, "");
-  support::SqlSession sql(server_.port());
-  EXPECT_EQ(sql.UniqueNoCounter(), "55723");
-  EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0");
+  support::ExpectTheTableIsRepaired(server_.port());
   EXPECT_EQ(support::ReadFile(brda), brda_before);
 }
 
@@ -70,7 +69,7 @@ TEST_F(WindowsCliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
-  EXPECT_EQ(support::SqlSession(server_.port()).UniqueNoCounter(), "55723");
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 TEST_F(WindowsCliTest, ReportsFailuresOnStderrAndCopiesNothing) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 #include "support/virtual_display.h"
@@ -79,11 +80,6 @@ class WineWindowTest : public ::testing::Test {
     return box;
   }
 
-  void ExpectRepaired() {
-    support::SqlSession sql(server_.port());
-    EXPECT_EQ(sql.UniqueNoCounter(), "55723");
-    EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0");
-  }
 };
 
 // The window lies where it was designed, its outer size the designed one. Wine's
@@ -103,7 +99,7 @@ TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
   EXPECT_NE(done.copied.find("Project1"), std::string::npos) << done.copied;
   EXPECT_NE(done.copied.find("修复完成！"), std::string::npos) << done.copied;
   EXPECT_EQ(done.red_pixels, 0) << "the completion box has no icon";
-  ExpectRepaired();
+  support::ExpectTheTableIsRepaired(server_.port());
 
   support::SqlSession(server_.port()).Execute("INSERT INTO unique_no (id) VALUES ('between')");
   // Port 1 on the loopback: nothing listens there, the connection is refused.
@@ -115,7 +111,7 @@ TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
   EXPECT_TRUE(display_.HasWindow("unique_no")) << "the window is gone after the error";
 
   EXPECT_NE(Repair(server_.PortText()).copied.find("修复完成！"), std::string::npos);
-  ExpectRepaired();
+  support::ExpectTheTableIsRepaired(server_.port());
 
   // Closing the window ends the program.
   display_.Key(form_, "alt+F4");

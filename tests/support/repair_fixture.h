@@ -11,6 +11,7 @@
 #include "repair_settings.h"
 #include "run_repair.h"
 #include "support/files.h"
+#include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 
@@ -58,9 +59,7 @@ class RepairFixture : public ::testing::Test {
       ADD_FAILURE() << "the run after " << after << " failed: " << error.what();
       return;
     }
-    auto sql = Sql();
-    EXPECT_EQ(sql.UniqueNoCounter(), "55723") << "after " << after;
-    EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0") << "after " << after;
+    ExpectTheTableIsRepaired(server_.port(), "after " + after);
   }
 };
 
