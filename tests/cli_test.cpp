@@ -60,23 +60,25 @@ TEST_F(CliTest, CopiesTheDefinitionBelowItsOwnFolder) {
 }
 
 TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
+  // The client library's own wording is pinned in the fault tests; here its start,
+  // and the end that shows the full stop rule (none after ")").
   struct Case {
     std::vector<std::string> arguments;
-    int exit_code;
-    std::string err;
+    std::string err_start;
+    std::string err_end;
   };
   const Case cases[] = {
-      {{"--port", "70000"}, 1, "Port 70000 is outside the range 1 to 65535.\n"},
-      {{"--port=-1"}, 1, "Port -1 is outside the range 1 to 65535.\n"},
-      {{"--port", "$FFFFFFFF"}, 1, "Port -1 is outside the range 1 to 65535.\n"},
-      {{"--port", "1"}, 1, "Can't connect to server on '127.0.0.1' (111)\n"},
-      {{"--host", "no-such-host.invalid", "--port", server_.PortText()}, 1,
-       "Unknown server host 'no-such-host.invalid' (-2)\n"},
+      {{"--port", "70000"}, "Port 70000 is outside the range 1 to 65535", ".\n"},
+      {{"--port=-1"}, "Port -1 is outside the range 1 to 65535", ".\n"},
+      {{"--port", "$FFFFFFFF"}, "Port -1 is outside the range 1 to 65535", ".\n"},
+      {{"--port", "1"}, "Can't connect to server on '127.0.0.1' (", ")\n"},
+      {{"--host", "no-such-host.invalid", "--port", server_.PortText()},
+       "Unknown server host 'no-such-host.invalid' (", ")\n"},
   };
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments);
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments.back();
-    EXPECT_EQ(result.err, c.err) << c.arguments.back();
+    EXPECT_EQ(result.exit_code, 1) << c.arguments.back();
+    EXPECT_TRUE(result.err.starts_with(c.err_start) && result.err.ends_with(c.err_end)) << result.err;
     EXPECT_EQ(result.out, "") << c.arguments.back();
   }
 }

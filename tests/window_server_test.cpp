@@ -37,23 +37,23 @@ TEST_F(WindowServerTest, AClickRepairsTheTableAndSaysSo) {
 }
 
 TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
+  // The client library's own wording is pinned in the fault tests; here its start.
   struct Case {
     const char* host;
     std::string port_text;
-    const char* message;
+    const char* message_start;
   };
   const Case cases[] = {
-      {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' (111)"},
-      {"<b>no-such-host</b>.invalid", server_.PortText(),
-       "Unknown server host '<b>no-such-host</b>.invalid' (-2)"},
+      {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' ("},
+      {"<b>no-such-host</b>.invalid", server_.PortText(), "Unknown server host '<b>no-such-host</b>.invalid' ("},
   };
   for (const auto& c : cases) {
     edt2_->setText(QString::fromUtf8(c.host));
     edt1_->setText(QString::fromStdString(c.port_text));
     const support::SeenBox box = Click();
-    ASSERT_TRUE(box.seen) << c.message;
+    ASSERT_TRUE(box.seen) << c.message_start;
     EXPECT_EQ(box.title, QStringLiteral("window_server_test"));
-    EXPECT_EQ(box.text, QString::fromUtf8(c.message));
+    EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(c.message_start))) << box.text.toStdString();
     EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, 1);
