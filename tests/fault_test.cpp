@@ -63,7 +63,7 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
   const std::string password(repair::kPassword);
   const auto out_of_time = [](int port) {
     return "Opening the connection to 127.0.0.1:" + std::to_string(port) + " did not finish within " +
-           std::to_string(kTimeouts.connect.count()) + " seconds";
+           std::to_string(kRepairRunTimeouts.connect.count()) + " seconds";
   };
   struct Case {
     const char* what;
@@ -116,7 +116,7 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     EXPECT_EQ(error.Number(), c.number) << c.what;
     EXPECT_EQ(error.SqlState(), c.sql_state) << c.what;
     EXPECT_EQ(error.what(), c.message) << c.what;
-    if (c.waits_for_the_connect_bound) ExpectToEndAtTheBound(c.what, elapsed, kTimeouts.connect);
+    if (c.waits_for_the_connect_bound) ExpectToEndAtTheBound(c.what, elapsed, kRepairRunTimeouts.connect);
     EXPECT_FALSE(con_.Connected()) << c.what;
     EXPECT_FALSE(fs::exists(fs::symlink_status(target_))) << c.what;
 
@@ -172,7 +172,7 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
       return sql.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DO SLEEP(2)%'") == "1";
     })) << "the script never started";
     server_.Pause();
-    EXPECT_TRUE(support::WaitUntil([&] { return ended.load(); }, 4 * kTimeouts.read_write))
+    EXPECT_TRUE(support::WaitUntil([&] { return ended.load(); }, 4 * kRepairRunTimeouts.read_write))
         << "the run did not end while the server did not answer";
     server_.Resume();  // lets the run end, had it not
   }
@@ -181,11 +181,11 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
   EXPECT_EQ(error->Number(), CR_SERVER_LOST);
   // The script's own deadline ends it, ahead of the library's bound on the single read.
   EXPECT_EQ(error->what(),
-            "The script did not finish within " + std::to_string(kTimeouts.read_write.count()) + " seconds");
+            "The script did not finish within " + std::to_string(kRepairRunTimeouts.read_write.count()) + " seconds");
   EXPECT_EQ(std::string(error->what()).find(repair::kPassword), std::string::npos)
       << "the password shows in the message";
   // Measured over the whole run: the opening before the script takes a moment of the margin.
-  ExpectToEndAtTheBound("a server that stops answering mid-script", elapsed, kTimeouts.read_write);
+  ExpectToEndAtTheBound("a server that stops answering mid-script", elapsed, kRepairRunTimeouts.read_write);
   EXPECT_FALSE(con_.Connected());
   EXPECT_NE(ReadFile(target_), brda_);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/general_log.h"
 #include "support/listener.h"
 #include "support/process.h"
 #include "support/repair_fixture.h"
@@ -71,28 +72,7 @@ TEST_F(SecurityTest, ThePasswordNeverShowsInTheProgramsOutput) {
   }
 }
 
-struct LogEntry {
-  unsigned long session;
-  std::string command;
-  std::string argument;  // the lines of a statement, joined by "\n"
-};
-
-// The server's general log: a header, then entries "[time]\t<id> <command>\t<argument>",
-// an argument's further lines following as they are (CR included).
-std::vector<LogEntry> ReadGeneralLog(const fs::path& path) {
-  static const std::regex entry(R"(^(?:\d{6} +\d{1,2}:\d\d:\d\d)?\t+ *(\d+) ([A-Za-z ]+)\t([\s\S]*)$)");
-  std::vector<LogEntry> entries;
-  std::ifstream in(path, std::ios::binary);
-  std::smatch match;
-  for (std::string line; std::getline(in, line);) {
-    if (std::regex_match(line, match, entry)) {
-      entries.push_back({std::stoul(match[1]), match[2], match[3]});
-    } else if (!entries.empty()) {
-      entries.back().argument += "\n" + line;
-    }
-  }
-  return entries;
-}
+using support::ReadGeneralLog;
 
 // The server logs a statement without its final ";" and line end, and a script's
 // lines as they came (CR LF).
@@ -138,7 +118,7 @@ TEST_F(SecurityTest, TheOperatorsTextNeverReachesTheServerAsSql) {
   EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'velkarin'"),
             "1");
   const std::set<std::string> allowed{
-      AsLogged("SET SESSION lock_wait_timeout=" + std::to_string(kTimeouts.lock_wait.count())),
+      AsLogged("SET SESSION lock_wait_timeout=" + std::to_string(kRepairRunTimeouts.lock_wait.count())),
       AsLogged(std::string(repair::kRepairScript))};
   int scripts = 0;
   for (const auto& entry : ReadGeneralLog(log)) {

@@ -19,12 +19,12 @@ namespace support {
 
 class RepairFixture : public ::testing::Test {
  protected:
-  // A case that runs into one of these ends in seconds.
-  static constexpr repair::Timeouts kTimeouts{std::chrono::seconds(2), std::chrono::seconds(1),
-                                              std::chrono::seconds(4)};
+  // The bounds of the repairs under test: a case that runs into one ends in seconds.
+  static constexpr repair::Timeouts kRepairRunTimeouts{std::chrono::seconds(2), std::chrono::seconds(1),
+                                                       std::chrono::seconds(4)};
 
   ThrowawayServer server_;
-  repair::TMyConnection con_{kTimeouts};
+  repair::TMyConnection con_{kRepairRunTimeouts};
   repair::TMyQuery qry1_{&con_, {}};
   std::filesystem::path target_ = server_.DatabaseFolder() / "unique_no.frm";
 

@@ -7,16 +7,17 @@
 
 namespace support {
 
-// Bounds short enough that a test waiting on a server that hangs fails in seconds.
-inline constexpr repair::Timeouts kTestTimeouts{std::chrono::seconds(5), std::chrono::seconds(5),
-                                                std::chrono::seconds(30)};
+// The bounds of the tests' own sessions: short enough that a test looking at a server
+// that hangs fails in seconds, long enough for the statements a test runs itself.
+inline constexpr repair::Timeouts kSqlSessionTimeouts{std::chrono::seconds(5), std::chrono::seconds(5),
+                                                      std::chrono::seconds(30)};
 
 // The tests' own look at a server: a connection as root over TCP that runs one
 // statement at a time and returns what it reads. Throws repair::DbError.
 class SqlSession {
  public:
   explicit SqlSession(int port, const std::string& database = "velkarin",
-                      repair::Timeouts timeouts = kTestTimeouts);
+                      repair::Timeouts timeouts = kSqlSessionTimeouts);
 
   using Rows = std::vector<std::vector<std::string>>;  // NULL reads as "NULL"
   Rows Query(const std::string& sql);

@@ -78,6 +78,12 @@ class WindowFixture : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   }
 
+  // Every box a case opened is gone again: only the window is left.
+  void TearDown() override {
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{&form_});
+  }
+
   // Presses the repair button and returns the box the run ended with.
   SeenBox Click() {
     BoxAnswerer answerer;
