@@ -95,6 +95,18 @@ bool FinishesBy(MYSQL* h, Clock::time_point deadline, Start start, Resume resume
   return true;
 }
 
+// Appends the rows of a stored `result` to `rows`, each value as text.
+void KeepRows(MYSQL_RES* result, TMyQuery::Rows& rows) {
+  const unsigned columns = mysql_num_fields(result);
+  while (const MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    auto& cells = rows.emplace_back();
+    for (unsigned i = 0; i < columns; ++i) {
+      cells.push_back(row[i] ? TMyQuery::Cell(std::string(row[i], lengths[i])) : TMyQuery::Cell());
+    }
+  }
+}
+
 // Drops the connection at once: the library then sends nothing more (not even its
 // goodbye, which could wait on a peer that reads nothing) before `h` is closed.
 void CutOff(MYSQL* h) noexcept { mariadb_cancel(h); }
@@ -194,7 +206,15 @@ void TMyConnection::Open() {
   handle_ = std::move(handle);
 }
 
-void TMyQuery::Execute() {
+void TMyQuery::Execute() { Run("The script", nullptr); }
+
+TMyQuery::Rows TMyQuery::Fetch() {
+  Rows rows;
+  Run("The statement", &rows);
+  return rows;
+}
+
+void TMyQuery::Run(const char* what, Rows* rows) {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
   if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
 
@@ -206,10 +226,11 @@ void TMyQuery::Execute() {
     CutOff(h);
     // A connection left in the middle of a result is of no further use.
     Connection->SetConnected(false);
-    throw DbError(kOutOfTime, "HY000", "The script did not finish within " + SecondsText(bound));
+    throw DbError(kOutOfTime, "HY000", std::string(what) + " did not finish within " + SecondsText(bound));
   };
 
   int failed = 0;
+  bool first_result = true;
   const auto length = static_cast<unsigned long>(SQL.size());
   within_bound([&] { return mysql_real_query_start(&failed, h, SQL.data(), length); },
                [&](int events) { return mysql_real_query_cont(&failed, h, events); });
@@ -219,7 +240,9 @@ void TMyQuery::Execute() {
     within_bound([&] { return mysql_store_result_start(&result, h); },
                  [&](int events) { return mysql_store_result_cont(&result, h, events); });
     if (result) {
-      // A stored result holds all its rows, so freeing it reads nothing.
+      // A stored result holds all its rows: reading and freeing them reads nothing more.
+      if (rows && first_result) KeepRows(result, *rows);
+      first_result = false;
       mysql_free_result(result);
     } else if (mysql_field_count(h) != 0) {
       throw DbError::FromHandle(h);

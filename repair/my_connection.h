@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db_error.h"
 
@@ -92,12 +93,24 @@ class TMyQuery {
   TMyConnection* Connection = nullptr;
   std::string SQL;
 
+  // A value of a result row, as text; nothing for NULL.
+  using Cell = std::optional<std::string>;
+  using Rows = std::vector<std::vector<Cell>>;
+
   // Sends SQL as one request and reads every result, so the connection stays in
   // step. Throws DbError for the first statement the server rejects (the later ones
   // are not run), for a lost connection, or when Connection is not open. When all of
   // it takes longer than the connection's Timeouts::read_write, closes Connection and
   // throws DbError 2013, "The script did not finish within N seconds".
   void Execute();
+
+  // Execute for a reading statement, returning the rows of its first result; the
+  // bound's error says "The statement" instead of "The script".
+  Rows Fetch();
+
+ private:
+  // Execute, keeping the first result's rows in `rows` when it is given.
+  void Run(const char* what, Rows* rows);
 };
 
 }  // namespace repair
