@@ -1,6 +1,7 @@
 // unique-no-repair: the repair for machines without a desktop. Runs the same
 // procedure as the window, on the same script, with this program's own folder as
-// the one the server's ValtuMySQL folder lies in.
+// the one the server's ValtuMySQL folder lies in. With --check it only looks: what a
+// repair would throw away and whether it would work, changing nothing.
 #include <CLI/CLI.hpp>
 
 #include <clocale>
@@ -9,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "check_report.h"
 #include "message_text.h"
 #include "my_connection.h"
 #include "platform.h"
 #include "port_text.h"
 #include "repair_settings.h"
 #include "run_repair.h"
+#include "table_check.h"
 
 namespace {
 
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
                  "server port: decimal, or hexadecimal after $, x or 0x (full-width forms too)")
       ->capture_default_str()
       ->check(RefuseNonNumbers);
+  bool check = false;
+  app.add_flag("--check", check,
+               "only report: whether the table needs a repair, what a repair would drop and "
+               "whether it would work; changes nothing (exit 0: no repair needed, 3: needed)");
   app.set_version_flag("--version", UNR_VERSION);
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform.
@@ -88,6 +95,19 @@ int main(int argc, char** argv) {
     Tell(Stream::Error, std::string("unique-no-repair: ") + e.what());
     Tell(Stream::Error, "Usage: unique-no-repair [--host HOST] [--port PORT]");
     return kExitUsage;
+  }
+
+  if (check) {
+    try {
+      repair::TMyConnection con;
+      const repair::TableCheck found =
+          repair::CheckTable(host, port_text, repair::platform::ExecutablePath(), con);
+      for (const std::string& line : CheckReport(found, host)) Tell(Stream::Output, line);
+      return CheckExitCode(found);
+    } catch (const std::exception& e) {
+      Tell(Stream::Error, repair::WithFullStop(e.what()));
+      return kExitFailed;
+    }
   }
 
   try {

@@ -7,8 +7,7 @@
 
 namespace repair {
 
-void RunRepair(const std::string& host, const std::string& port_text, const std::string& script,
-               const std::string& executable_path, TMyConnection& con, TMyQuery& qry1) {
+void OpenConnection(const std::string& host, const std::string& port_text, TMyConnection& con) {
   con.SetConnected(false);
   con.Database = kDatabase;
   con.Server = host;
@@ -16,6 +15,11 @@ void RunRepair(const std::string& host, const std::string& port_text, const std:
   con.Username = kUsername;
   con.Password = kPassword;
   con.SetConnected(true);
+}
+
+void RunRepair(const std::string& host, const std::string& port_text, const std::string& script,
+               const std::string& executable_path, TMyConnection& con, TMyQuery& qry1) {
+  OpenConnection(host, port_text, con);
 
   // The server drops a table only when it finds its definition file; a copy of a
   // sibling's definition lets DROP reach a table whose own file was lost. It lands

@@ -6,6 +6,12 @@
 
 namespace repair {
 
+// Closes `con`, gives it the fixed database and account with `host` (as typed) and the
+// port read from `port_text`, and opens it: the one way both the repair and the check
+// reach the server. Throws DbError, unchanged, when the connection cannot be opened;
+// `con` then stays closed.
+void OpenConnection(const std::string& host, const std::string& port_text, TMyConnection& con);
+
 // Re-creates the table unique_no of the application's database, in this order:
 // closes `con`, gives it the fixed database and account with `host` (as typed) and
 // the port read from `port_text`, opens it, copies brda.frm to unique_no.frm in the

@@ -21,6 +21,16 @@ namespace fs = std::filesystem;
 
 class CliTest : public ::testing::Test {
  protected:
+  // The program copied into `folder`, beside a ValtuMySQL folder of its own that holds
+  // brda.frm: an installation where a copy would show. Returns the program's path.
+  static std::string InstallBeside(const fs::path& folder) {
+    const fs::path database = folder / "ValtuMySQL" / "data" / "velkarin";
+    fs::create_directories(database);
+    support::WriteFile(database / "brda.frm", "brda's definition");
+    fs::copy_file(UNR_CLI_PATH, folder / "unique-no-repair");
+    return (folder / "unique-no-repair").string();
+  }
+
   support::ThrowawayServer server_;
   std::string installed_ = server_.ProgramPath("unique-no-repair");
 
@@ -48,10 +58,7 @@ TEST_F(CliTest, RepairsTheDamagedTable) {
 TEST_F(CliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   support::TempFolder other;
   const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
-  fs::create_directories(database);
-  support::WriteFile(database / "brda.frm", "brda's definition");
-  const std::string program = (other.path() / "unique-no-repair").string();
-  fs::copy_file(UNR_CLI_PATH, program);
+  const std::string program = InstallBeside(other.path());
 
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -90,10 +97,7 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
 TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
   support::TempFolder other;
   const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
-  fs::create_directories(database);
-  support::WriteFile(database / "brda.frm", "brda's definition");
-  const std::string program = (other.path() / "unique-no-repair").string();
-  fs::copy_file(UNR_CLI_PATH, program);
+  const std::string program = InstallBeside(other.path());
   support::SqlSession(server_.port()).Execute("CREATE TABLE unique_no AS SELECT 'kept' AS id");
 
   const std::string port = server_.PortText();

@@ -1,0 +1,100 @@
+// The check's pure rules: what a server's version says about definition files, which
+// hosts are this machine, and when two folder paths are the same folder. Built for
+// every platform: the folder rule meets Windows' own paths under Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "support/files.h"
+#include "support/temp_folder.h"
+#include "table_check.h"
+
+namespace {
+
+using repair::DefinitionFileRole;
+
+struct VersionCase {
+  std::string_view version_text;  // as a server reports it
+  DefinitionFileRole role;
+};
+
+constexpr VersionCase kVersionCases[] = {
+    {"5.5.62-log", DefinitionFileRole::Needed},
+    {"5.6.51", DefinitionFileRole::Needed},
+    {"5.7.44-log", DefinitionFileRole::Needed},
+    {"5.7.44-48", DefinitionFileRole::Needed},  // Percona Server, a MySQL
+    {"5.5.5", DefinitionFileRole::Needed},      // MySQL 5.5.5 itself
+    {"5.5.5-log", DefinitionFileRole::Needed},
+    {"8.0.0-dmr", DefinitionFileRole::NoneKept},
+    {"8.0.36", DefinitionFileRole::NoneKept},
+    {"9.1.0-commercial", DefinitionFileRole::NoneKept},
+    {"5.5.68-MariaDB", DefinitionFileRole::Needed},
+    {"10.4.34-MariaDB-log", DefinitionFileRole::Needed},
+    {"10.5.3-MariaDB", DefinitionFileRole::Needed},
+    {"10.5.4-MariaDB", DefinitionFileRole::NotNeeded},
+    {"10.5.10-MariaDB", DefinitionFileRole::NotNeeded},  // 10 > 4 as numbers, not as text
+    {"10.5-MariaDB", DefinitionFileRole::Needed},
+    {"10.11.19-MariaDB-0+deb12u1", DefinitionFileRole::NotNeeded},
+    {"11.4.2-mariadb", DefinitionFileRole::NotNeeded},
+    // MariaDB's version as old clients are given it
+    {"5.5.5-10.3.39-MariaDB", DefinitionFileRole::Needed},
+    {"5.5.5-10.6.18-MariaDB-log", DefinitionFileRole::NotNeeded},
+    {"5.5.5-10.5.3", DefinitionFileRole::Needed},
+    {"5.5.5-10.5.4", DefinitionFileRole::NotNeeded},
+    {"", DefinitionFileRole::Unknown},
+    {"MariaDB", DefinitionFileRole::Unknown},
+    {"v8.0.36", DefinitionFileRole::Unknown},
+    {"8", DefinitionFileRole::Unknown},
+    {"-5.7.1", DefinitionFileRole::Unknown},
+};
+
+TEST(DefinitionFileRole, FollowsTheServersFamilyAndVersion) {
+  for (const auto& c : kVersionCases) {
+    EXPECT_EQ(repair::DefinitionFileRoleOf(c.version_text), c.role) << '"' << c.version_text << '"';
+  }
+}
+
+struct HostCase {
+  std::string_view host;
+  bool loopback;
+};
+
+constexpr HostCase kHostCases[] = {
+    {"localhost", true}, {"LocalHost", true},    {"127.0.0.1", true},   {"127.255.0.9", true},
+    {"::1", true},       {"[::1]", true},        {"128.0.0.1", false},  {"127.0.0.256", false},
+    {"127.0.0", false},  {"127.0.0.1.5", false}, {"localhost.", false}, {"db.example", false},
+    {"10.0.0.5", false}, {"localhostx", false},  {"", false},
+};
+
+// Decides whether the report says that a copy cannot reach the server.
+TEST(IsLoopbackHost, NamesThisMachineOnlyForLoopbackHosts) {
+  for (const auto& c : kHostCases) {
+    EXPECT_EQ(repair::IsLoopbackHost(c.host), c.loopback) << '"' << c.host << '"';
+  }
+}
+
+// The program's database folder ends in a separator, the server's datadir + "velkarin"
+// does not; "..", and on Windows the letter case, are other spellings of one folder.
+TEST(SameFolder, ComparesFoldersNotTheirSpelling) {
+  namespace fs = std::filesystem;
+  const support::TempFolder temp;
+  const fs::path folder = temp.path() / "data" / "velkarin";
+  fs::create_directories(folder);
+  fs::create_directories(temp.path() / "other");
+  const std::string text = support::Utf8(folder);
+  const std::string separator = support::Utf8(fs::path(std::string(1, fs::path::preferred_separator)));
+
+  EXPECT_TRUE(repair::SameFolder(text + separator, text));
+  EXPECT_TRUE(repair::SameFolder(text, support::Utf8(temp.path() / "other" / ".." / "data" / "velkarin")));
+  EXPECT_FALSE(repair::SameFolder(text, support::Utf8(temp.path() / "other")));
+  EXPECT_FALSE(repair::SameFolder(text, text + separator + "missing"));
+#ifdef _WIN32
+  std::string upper = text;
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  EXPECT_TRUE(repair::SameFolder(text + separator, upper));
+#endif
+}
+
+}  // namespace

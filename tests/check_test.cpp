@@ -1,0 +1,252 @@
+// unique-no-repair --check run as a process, installed beside a throwaway server's
+// ValtuMySQL folder: what it reports for each state of the table, and that it changes
+// nothing, neither in the folder nor in the table nor through any statement it sends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/files.h"
+#include "support/general_log.h"
+#include "support/listener.h"
+#include "support/process.h"
+#include "support/sql_session.h"
+#include "support/throwaway_server.h"
+#include "support/wait_until.h"
+#include "table_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::SqlSession;
+
+// What a case sets up on its server, and the session it may leave open.
+struct Setting {
+  const support::ThrowawayServer& server;
+  SqlSession& admin;
+  std::optional<SqlSession>& application;
+};
+
+// The table as a repair would leave it, with three numbers issued: 55723 to 55725.
+void CreateTableWithRows(const Setting& s) {
+  s.admin.Execute(
+      "CREATE TABLE velkarin.unique_no (id varchar(32) NOT NULL, unique_no bigint NOT NULL AUTO_INCREMENT, "
+      "PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723");
+  s.admin.Execute("INSERT INTO velkarin.unique_no (id) VALUES ('a'), ('b'), ('c')");
+}
+
+struct CheckCase {
+  const char* name;
+  // Sets the state up; returns what the report must say beyond `says`, when that
+  // depends on the run (a session's id).
+  std::vector<std::string> (*arrange)(const Setting&);
+  bool refused_port;  // run against a port nothing listens on
+  int exit_code;
+  std::vector<std::string> says;  // parts of stdout (whole lines end in "\n")
+  std::string err;
+};
+
+const CheckCase kCases[] = {
+    {"HealthyTableWithRows",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"Table velkarin.unique_no: usable.\nRows: 3.\nNext counter: 55726.\nHighest unique_no: 55725.\n",
+      "A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 55725 would be "
+      "issued a second time.\n",
+      "The folder below this program is the server's own.\n", "Other sessions using velkarin: none.\n",
+      "Verdict: no repair needed.\n"},
+     ""},
+    {"DamagedTable",
+     [](const Setting& s) {
+       s.server.Damage();
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: damaged: the server says it does not exist, while InnoDB still holds it.\n",
+      "unique_no.frm: missing; a repair copies brda.frm to it.\n",
+      "Verdict: a repair is needed and should work.\n"},
+     ""},
+    {"AbsentTable",
+     [](const Setting&) { return std::vector<std::string>{}; },
+     false,
+     3,
+     {"Table velkarin.unique_no: absent: neither the server nor InnoDB knows it.\n",
+      "Verdict: a repair is needed and should work.\n"},
+     ""},
+    // The reverse damage: InnoDB's file of a dropped table is back, with no table.
+    {"StrayTablespace",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       const fs::path ibd = s.server.DatabaseFolder() / "unique_no.ibd";
+       const std::string content = support::ReadFile(ibd);
+       s.admin.Execute("DROP TABLE velkarin.unique_no");
+       support::WriteFile(ibd, content);
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: absent: neither the server nor InnoDB knows it.\n",
+      "unique_no.ibd: present, with no table in InnoDB: the server refuses to create the table while it "
+      "is there.\n",
+      "Verdict: a repair is needed but will not work as things stand: unique_no.ibd lies in the server's "
+      "folder without a table, and the server refuses to create the table while it is there (it has to be "
+      "moved away first).\n"},
+     ""},
+    {"BrdaIsMyIsam",
+     [](const Setting& s) {
+       s.admin.Execute("ALTER TABLE velkarin.brda ENGINE=MyISAM");
+       s.server.Damage();
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"brda.frm: present, the definition of a MyISAM table.\n",
+      "Verdict: a repair is needed but will not work as things stand: brda.frm is the definition of a "
+      "MyISAM table, so its copy cannot help: DROP TABLE would remove the copy and leave InnoDB's table, "
+      "and CREATE TABLE would find it still there.\n"},
+     ""},
+    // The application in the middle of a transaction on the table. The test's own
+    // session uses another database, so that this one is the only other session shown.
+    {"AnotherSessionHoldsATransaction",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port());
+       s.application->Execute("START TRANSACTION");
+       s.application->Execute("SELECT * FROM unique_no FOR UPDATE");
+       return std::vector<std::string>{"Other sessions using velkarin: 1.\nSession " +
+                                       std::to_string(s.application->Id()) + ": user root, host 127.0.0.1:"};
+     },
+     false,
+     0,
+     {", with an open transaction.\n",
+      "If an open transaction has used unique_no, a repair now would wait 15 seconds for it and then fail.\n",
+      "Verdict: no repair needed.\n"},
+     ""},
+    {"RefusedPort",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       return std::vector<std::string>{};
+     },
+     true,
+     1,
+     {},
+     "Can't connect to server on '127.0.0.1' (111)\n"},
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+// What a check could have changed: each file of the database folder, byte for byte,
+// and the table as the server and InnoDB show it, row for row.
+struct Snapshot {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> table;
+};
+
+using support::ReadGeneralLog;
+
+class CheckTest : public ::testing::TestWithParam<CheckCase> {
+ protected:
+  support::ThrowawayServer server_;
+  SqlSession admin_{server_.port(), "mysql"};
+  std::optional<SqlSession> application_;
+  std::string installed_ = server_.ProgramPath("unique-no-repair");
+
+  void SetUp() override { fs::copy_file(UNR_CLI_PATH, installed_); }
+
+  Snapshot Take() {
+    // InnoDB writes changed pages out when it sees fit: all of them are written first,
+    // so that a page written later cannot pass for a change the check made.
+    admin_.Execute("SET GLOBAL innodb_max_dirty_pages_pct = 0");
+    EXPECT_TRUE(support::WaitUntil(
+        [&] {
+          return admin_.Scalar(
+                     "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                     "WHERE VARIABLE_NAME = 'INNODB_BUFFER_POOL_PAGES_DIRTY'") == "0";
+        },
+        std::chrono::seconds(30)))
+        << "InnoDB kept changed pages unwritten";
+    Snapshot snapshot;
+    for (const auto& file : fs::directory_iterator(server_.DatabaseFolder())) {
+      snapshot.files[file.path().filename().string()] = support::ReadFile(file.path());
+    }
+    for (const char* sql :
+         {"SHOW CREATE TABLE velkarin.unique_no", "SELECT * FROM velkarin.unique_no ORDER BY unique_no",
+          "SELECT NAME, SPACE FROM information_schema.INNODB_SYS_TABLES "
+          "WHERE NAME LIKE 'velkarin/%' ORDER BY NAME"}) {
+      try {
+        for (const auto& row : admin_.Query(sql)) {
+          std::string line;
+          for (const auto& value : row) line += value + "\t";
+          snapshot.table.push_back(line);
+        }
+      } catch (const repair::DbError& error) {
+        snapshot.table.push_back(std::to_string(error.Number()));
+      }
+    }
+    return snapshot;
+  }
+};
+
+TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
+  const CheckCase& c = GetParam();
+  std::vector<std::string> says = c.says;
+  for (std::string& part : c.arrange({server_, admin_, application_})) says.push_back(std::move(part));
+
+  const Snapshot before = Take();
+  const fs::path log = server_.LogStatements();
+  const std::string port = c.refused_port ? std::to_string(support::UnusedPort()) : server_.PortText();
+  const auto result = support::RunProcess({installed_, "--check", "--port", port});
+  const Snapshot after = Take();
+
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+  EXPECT_EQ(result.err, c.err);
+  for (const std::string& part : says) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
+  }
+  for (const auto& [name, content] : after.files) {
+    EXPECT_TRUE(before.files.count(name) && before.files.at(name) == content)
+        << name << " changed or appeared";
+  }
+  EXPECT_EQ(before.files.size(), after.files.size()) << "a file of the database folder went";
+  EXPECT_EQ(before.table, after.table);
+
+  // Every statement of the check only reads; opening the connection sets the
+  // session's own lock wait, as for a repair.
+  const std::set<unsigned long> tests_own{admin_.Id(), application_ ? application_->Id() : 0};
+  int statements = 0;
+  for (const auto& entry : ReadGeneralLog(log)) {
+    if (tests_own.count(entry.session) || entry.command != "Query") continue;
+    ++statements;
+    const bool reads = entry.argument.starts_with("SELECT ") || entry.argument.starts_with("SHOW ") ||
+                       entry.argument == "SET SESSION lock_wait_timeout=15";
+    EXPECT_TRUE(reads) << "a statement that may change something: " << entry.argument;
+  }
+  EXPECT_EQ(statements > 0, !c.refused_port) << statements << " statements logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CheckTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& state) { return state.param.name; });
+
+// Needs no server: the arguments are read before any connection.
+TEST(CheckUsage, HelpShowsTheCheckAndBadUsageIsRefused) {
+  const auto help = support::RunProcess({UNR_CLI_PATH, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--check"), std::string::npos) << help.out;
+  const auto bad = support::RunProcess({UNR_CLI_PATH, "--check", "--port", "abc"});
+  EXPECT_EQ(bad.exit_code, 2) << bad.err;
+  EXPECT_EQ(bad.out, "");
+}
+
+}  // namespace
