@@ -72,9 +72,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   designed.setStyleHint(QFont::SansSerif);  // where "MS Sans Serif" is missing
   setFont(designed);
 
-  con.Database = repair::kDatabase;
-  con.Username = repair::kUsername;
-  con.Password = repair::kPassword;
+  repair::GiveFixedAccount(con);
   con.Server = repair::kDefaultHost;
   qry1.Connection = &con;
 
@@ -100,8 +98,11 @@ bool TForm1::event(QEvent* event) {
 void TForm1::btn1Click(QObject* /*sender*/) {
   {
     RunInProgress busy;
-    repair::RunRepair(edt2->text().toStdString(), edt1->text().toStdString(), LinesOf(*mmo1),
-                      repair::platform::ExecutablePath(), con, qry1);
+    repair::RunRepair({.host = edt2->text().toStdString(),
+                       .port_text = edt1->text().toStdString(),
+                       .script = LinesOf(*mmo1),
+                       .executable_path = repair::platform::ExecutablePath()},
+                      con, qry1);
   }
   application::ShowMessage(QString::fromUtf8(repair::kCompletionMessage.data(),
                                              static_cast<qsizetype>(repair::kCompletionMessage.size())));

@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
     repair::TMyConnection con;
     repair::TMyQuery qry1;
     qry1.Connection = &con;
-    const std::string host(repair::kDefaultHost), port = server.PortText();
-    const std::string script(repair::kRepairScript), program = server.ProgramPath();
-    const auto run = [&] { repair::RunRepair(host, port, script, program, con, qry1); };
+    const repair::RepairInput input{.host = std::string(repair::kDefaultHost),
+                                    .port_text = server.PortText(),
+                                    .script = std::string(repair::kRepairScript),
+                                    .executable_path = server.ProgramPath()};
+    const auto run = [&] { repair::RunRepair(input, con, qry1); };
 
     // The first run loads what stays loaded (the library's character sets and the
     // like), so memory is measured from after it.

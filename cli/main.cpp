@@ -114,8 +114,11 @@ int main(int argc, char** argv) {
     repair::TMyConnection con;
     repair::TMyQuery qry1;
     qry1.Connection = &con;
-    repair::RunRepair(host, port_text, std::string(repair::kRepairScript),
-                      repair::platform::ExecutablePath(), con, qry1);
+    repair::RunRepair({.host = host,
+                       .port_text = port_text,
+                       .script = std::string(repair::kRepairScript),
+                       .executable_path = repair::platform::ExecutablePath()},
+                      con, qry1);
   } catch (const std::exception& e) {
     // The full stop is judged on the message as the server wrote it, as in the window.
     Tell(Stream::Error, repair::WithFullStop(e.what()));

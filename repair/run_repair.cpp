@@ -7,32 +7,37 @@
 
 namespace repair {
 
-void OpenConnection(const std::string& host, const std::string& port_text, TMyConnection& con) {
-  con.SetConnected(false);
+void GiveFixedAccount(TMyConnection& con) {
   con.Database = kDatabase;
-  con.Server = host;
-  con.Port = ReadPort(port_text);
   con.Username = kUsername;
   con.Password = kPassword;
+}
+
+void OpenConnection(const std::string& host, const std::string& port_text, TMyConnection& con) {
+  con.SetConnected(false);
+  GiveFixedAccount(con);
+  con.Server = host;
+  con.Port = ReadPort(port_text);
   con.SetConnected(true);
 }
 
-void RunRepair(const std::string& host, const std::string& port_text, const std::string& script,
-               const std::string& executable_path, TMyConnection& con, TMyQuery& qry1) {
-  OpenConnection(host, port_text, con);
+void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
+  // The script must run on the connection just opened, not on one left from before.
+  if (qry1.Connection != &con) throw DbError::Layer("The statement runner qry1 does not use the connection con");
+  OpenConnection(input.host, input.port_text, con);
 
   // The server drops a table only when it finds its definition file; a copy of a
   // sibling's definition lets DROP reach a table whose own file was lost. It lands
   // below the program's own folder or nowhere: without one (the system could not
   // tell the program's path) the folder's path would be relative, below the working
   // folder, so the copy is skipped as a failed copy is.
-  if (!ProgramFolder(executable_path).empty()) {
-    const std::string folder = DatabaseFolder(executable_path);
+  if (!ProgramFolder(input.executable_path).empty()) {
+    const std::string folder = DatabaseFolder(input.executable_path);
     platform::CopyFileFailIfExists(folder + std::string(kSourceDefinitionFile),
                                    folder + std::string(kTargetDefinitionFile));
   }
 
-  qry1.SQL = script;
+  qry1.SQL = input.script;
   qry1.Execute();
 }
 

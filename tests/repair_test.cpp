@@ -159,4 +159,23 @@ TEST_F(RepairTest, PortsOutsideTheTcpRangeAreRefusedBeforeAnyTraffic) {
   }
 }
 
+// The script runs only on the connection the run has just opened.
+TEST_F(RepairTest, RefusesAStatementRunnerOnAnotherConnection) {
+  repair::TMyConnection other;
+  for (repair::TMyConnection* connection : {&other, static_cast<repair::TMyConnection*>(nullptr)}) {
+    repair::TMyQuery runner{connection, {}};
+    const DbError error = Failure([&] {
+      repair::RunRepair({.host = "127.0.0.1",
+                         .port_text = server_.PortText(),
+                         .script = std::string(repair::kRepairScript),
+                         .executable_path = server_.ProgramPath()},
+                        con_, runner);
+    });
+    EXPECT_EQ(error.Number(), DbError::kLayerError);
+    EXPECT_EQ(error.what(), std::string("The statement runner qry1 does not use the connection con"));
+    EXPECT_FALSE(con_.Connected());
+    EXPECT_FALSE(fs::exists(target_));
+  }
+}
+
 }  // namespace

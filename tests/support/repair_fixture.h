@@ -30,7 +30,9 @@ class RepairFixture : public ::testing::Test {
 
   void Run(const std::string& host, const std::string& port_text,
            const std::string& script = std::string(repair::kRepairScript)) {
-    repair::RunRepair(host, port_text, script, server_.ProgramPath(), con_, qry1_);
+    repair::RunRepair(
+        {.host = host, .port_text = port_text, .script = script, .executable_path = server_.ProgramPath()},
+        con_, qry1_);
   }
   void Run() { Run("127.0.0.1", server_.PortText()); }
 
