@@ -16,8 +16,8 @@ QString TitleFor(const QString& executable_path) {
 QString Title() { return TitleFor(QCoreApplication::applicationFilePath()); }
 
 void ShowException(const std::exception& error) {
-  QMessageBox box(QMessageBox::Critical, Title(),
-                  QString::fromStdString(repair::WithFullStop(error.what())), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(repair::WithFullStop(error.what())),
+                  QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

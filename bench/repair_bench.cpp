@@ -47,10 +47,14 @@ int main(int argc, char** argv) {
   const auto folder = server.DatabaseFolder();
 
   const std::vector<std::string> ours{program, "--port", server.PortText()};
-  const std::vector<std::string> client{
-      "mariadb", "--no-defaults", "--protocol=TCP", "--host=127.0.0.1", "--port=" + server.PortText(),
-      "--user=" + std::string(repair::kUsername), "--password=" + std::string(repair::kPassword),
-      std::string(repair::kDatabase)};
+  const std::vector<std::string> client{"mariadb",
+                                        "--no-defaults",
+                                        "--protocol=TCP",
+                                        "--host=127.0.0.1",
+                                        "--port=" + server.PortText(),
+                                        "--user=" + std::string(repair::kUsername),
+                                        "--password=" + std::string(repair::kPassword),
+                                        std::string(repair::kDatabase)};
   const std::vector<std::string> copy{"cp", "-n", (folder / "brda.frm").string(),
                                       (folder / "unique_no.frm").string()};
   const std::string script(repair::kRepairScript);

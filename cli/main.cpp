@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
   // WriteLine gives a console UTF-16.
   std::setlocale(LC_CTYPE, "");
 #endif
-  CLI::App app("Drops and re-creates the table unique_no of the database velkarin, empty, "
-               "with its counter at 55723.",
-               "unique-no-repair");
+  CLI::App app(
+      "Drops and re-creates the table unique_no of the database velkarin, empty, "
+      "with its counter at 55723.",
+      "unique-no-repair");
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
   app.add_option("--host", host, "server host, as typed (not trimmed)")->capture_default_str();

@@ -78,8 +78,8 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
 
     // O_EXCL makes the create the existence check; with it a link at `target` fails
     // the create instead of being followed (O_NOFOLLOW says so explicitly).
-    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             info.st_mode & 0666));
+    FileDescriptor to(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0666));
     if (!to.valid()) return false;
 
     const bool copied = CopyContent(from.get(), to.get());
@@ -121,7 +121,7 @@ bool WritesUtf8AsItIs(const char* codeset) {
 // appending nothing, where the charset cannot hold the character: iconv then refuses
 // it, or (above 0) reports that it wrote a mere likeness.
 bool AppendConverted(iconv_t conversion, std::string_view character, std::string& out) {
-  char buffer[32];  // one character in any charset, shift sequences included
+  char buffer[32];                                 // one character in any charset, shift sequences included
   char* in = const_cast<char*>(character.data());  // iconv does not write to its input
   std::size_t in_left = character.size();
   char* converted = buffer;

@@ -22,8 +22,7 @@ std::string AsciiFromFullWidth(std::string_view text) {
       const auto second = static_cast<unsigned char>(text[i + 1]);
       const auto third = static_cast<unsigned char>(text[i + 2]);
       if ((second & 0xC0u) == 0x80u && (third & 0xC0u) == 0x80u && (lead & 0xF0u) == 0xE0u) {
-        const unsigned code_point =
-            ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+        const unsigned code_point = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
         if (code_point >= 0xFF01u && code_point <= 0xFF5Eu) {
           folded += static_cast<char>(code_point - 0xFF01u + '!');
           i += 3;
@@ -57,8 +56,7 @@ std::optional<unsigned> DigitValue(char c, unsigned base) {
 }
 
 // Reads all of `digits` (at least one) in `base`; nullopt past `limit`.
-std::optional<std::uint64_t> ReadDigits(std::string_view digits, unsigned base,
-                                        std::uint64_t limit) {
+std::optional<std::uint64_t> ReadDigits(std::string_view digits, unsigned base, std::uint64_t limit) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
@@ -112,8 +110,6 @@ std::optional<std::int32_t> ParsePortText(std::string_view text) {
   return ParseAscii(AsciiFromFullWidth(text));
 }
 
-std::int32_t ReadPort(std::string_view text) {
-  return ParsePortText(text).value_or(kFallbackPort);
-}
+std::int32_t ReadPort(std::string_view text) { return ParsePortText(text).value_or(kFallbackPort); }
 
 }  // namespace repair

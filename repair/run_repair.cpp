@@ -23,7 +23,8 @@ void OpenConnection(const std::string& host, const std::string& port_text, TMyCo
 
 void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   // The script must run on the connection just opened, not on one left from before.
-  if (qry1.Connection != &con) throw DbError::Layer("The statement runner qry1 does not use the connection con");
+  if (qry1.Connection != &con)
+    throw DbError::Layer("The statement runner qry1 does not use the connection con");
   OpenConnection(input.host, input.port_text, con);
 
   // The server drops a table only when it finds its definition file; a copy of a

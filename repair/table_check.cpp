@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The statements of a check: fixed texts that only read, as the repair's script is
 // fixed. The names are the application's; nothing the operator types reaches them.
 constexpr std::string_view kServerQuery = "SELECT VERSION(), @@datadir";

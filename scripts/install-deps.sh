@@ -10,7 +10,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache clang-format
   libmariadb-dev libcli11-dev libgtest-dev
   mariadb-server-core mariadb-client
   qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick

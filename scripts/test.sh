@@ -2,12 +2,16 @@
 # Installs what is missing, then builds and runs every test: twice on Linux, in the CI
 # build (warnings as errors) and again under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, which catch what a passing test can still hide; then
-# the Windows program, cross-built, with its own tests and the end-to-end repair run
-# under Wine against the real server.
+# the Windows programs, cross-built, with their own tests under Wine, and both driven
+# end to end under Wine against the real server. The code's layout is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows
+# ccache's cache outlives the clone: paths are taken relative to it, so that the next
+# clean clone, wherever it lies, compiles only what changed.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 for preset in ci asan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"

@@ -36,12 +36,10 @@ class CliTest : public ::testing::Test {
 
   void SetUp() override { fs::copy_file(UNR_CLI_PATH, installed_); }
 
-  support::ProcessResult Repair(std::vector<std::string> arguments,
-                                const std::string& program = "") {
+  support::ProcessResult Repair(std::vector<std::string> arguments, const std::string& program = "") {
     arguments.insert(arguments.begin(), program.empty() ? installed_ : program);
     return support::RunProcess(arguments);
   }
-
 };
 
 TEST_F(CliTest, RepairsTheDamagedTable) {
@@ -80,7 +78,8 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
       {{"--port", "$FFFFFFFF"}, "Port -1 is outside the range 1 to 65535", ".\n"},
       {{"--port", "1"}, "Can't connect to server on '127.0.0.1' (", ")\n"},
       {{"--host", "no-such-host.invalid", "--port", server_.PortText()},
-       "Unknown server host 'no-such-host.invalid' (", ")\n"},
+       "Unknown server host 'no-such-host.invalid' (",
+       ")\n"},
   };
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments);
@@ -125,8 +124,7 @@ TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
                               "Usage: unique-no-repair [--host HOST] [--port PORT]\n");
     EXPECT_EQ(result.out, "") << c.shown;
     EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.shown;
-    EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"),
-              "kept")
+    EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"), "kept")
         << c.shown;
   }
 }
@@ -169,16 +167,18 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
   const Case cases[] = {
       {"zh_CN.GB18030", "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n",
        "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6.\n"},
-      {"en_US.ISO-8859-1", R"(\u4fee\u590d\u5b8c\u6210\uff01)" "\n",
-       R"(\u670d\u52a1\u5668\u5fd9: caf)" "\xe9.\n"},
+      {"en_US.ISO-8859-1",
+       R"(\u4fee\u590d\u5b8c\u6210\uff01)"
+       "\n",
+       R"(\u670d\u52a1\u5668\u5fd9: caf)"
+       "\xe9.\n"},
       {"C.UTF-8", "修复完成！\n", "服务器忙: café.\n"},
       {"C", "修复完成！\n", "服务器忙: café.\n"},
   };
   for (const auto& c : cases) {
     const locale_t installed = newlocale(LC_CTYPE_MASK, c.locale.c_str(), locale_t{});
     if (installed == locale_t{}) {
-      ADD_FAILURE() << "The locale " << c.locale
-                    << " is missing: bash scripts/install-deps.sh generates it";
+      ADD_FAILURE() << "The locale " << c.locale << " is missing: bash scripts/install-deps.sh generates it";
       continue;
     }
     freelocale(installed);
@@ -207,9 +207,9 @@ TEST(CliUsage, AnswersHelpVersionAndBadUsage) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "1.0.0\n");
 
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"},
-                                              std::vector<std::string>{"stray"},
-                                              std::vector<std::string>{"--port"}}) {
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"stray"},
+        std::vector<std::string>{"--port"}}) {
     const auto result = Repair(bad);
     EXPECT_EQ(result.exit_code, 2) << bad.front();
     EXPECT_NE(result.err.find("Usage: unique-no-repair [--host HOST] [--port PORT]"), std::string::npos)

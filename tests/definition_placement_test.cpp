@@ -76,8 +76,8 @@ TEST_F(DefinitionPlacementTest, ACopyOfAnythingButARegularFileIsNotMade) {
   const fs::path program = server_.folder() / "unique-no-repair";
   fs::copy_file(UNR_CLI_PATH, program);
 
-  const auto result = support::RunProcess({program.string(), "--port", server_.PortText()}, {},
-                                          std::chrono::seconds(30));
+  const auto result =
+      support::RunProcess({program.string(), "--port", server_.PortText()}, {}, std::chrono::seconds(30));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   fs::remove(database / "brda.frm");
   fs::rename(database / "brda.frm.kept", database / "brda.frm");
@@ -103,13 +103,13 @@ TEST_F(DefinitionPlacementTest, TheWindowCopiesBelowAFolderWhoseNameIsNotUtf8) {
   display.Click(form, 344 + 75 / 2, 32 + 25 / 2);  // the repair button
 
   // The run ends with the completion box, which this test leaves open.
-  EXPECT_TRUE(support::WaitUntil([&] { return fs::exists(database / "unique_no.frm"); },
-                                 std::chrono::seconds(30)))
+  EXPECT_TRUE(
+      support::WaitUntil([&] { return fs::exists(database / "unique_no.frm"); }, std::chrono::seconds(30)))
       << "no copy below the window's own folder";
   EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
-  EXPECT_TRUE(support::WaitUntil(
-      [&] { return support::SqlSession(server_.port()).UniqueNoCounter() == "55723"; },
-      std::chrono::seconds(30)));
+  EXPECT_TRUE(
+      support::WaitUntil([&] { return support::SqlSession(server_.port()).UniqueNoCounter() == "55723"; },
+                         std::chrono::seconds(30)));
 }
 #endif
 

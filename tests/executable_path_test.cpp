@@ -30,8 +30,8 @@ TEST(ExecutablePath, IsThisProgramsFileAndItsFolderEndsInTheSeparator) {
   ASSERT_FALSE(folder.empty()) << path;
   EXPECT_EQ(folder.back(), kSeparator) << path;
   EXPECT_EQ(path.substr(folder.size()), kProgramFile) << path;
-  EXPECT_EQ(repair::DatabaseFolder(path), folder + "ValtuMySQL" + kSeparator + "data" + kSeparator +
-                                              "velkarin" + kSeparator);
+  EXPECT_EQ(repair::DatabaseFolder(path),
+            folder + "ValtuMySQL" + kSeparator + "data" + kSeparator + "velkarin" + kSeparator);
 }
 
 }  // namespace

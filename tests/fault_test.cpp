@@ -50,8 +50,9 @@ class FaultTest : public support::RepairFixture {
   // cut off by a fault has finished whatever it still does.
   void WaitForOtherSessionsToEnd() {
     auto sql = Sql();
-    const std::string others = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = 'root' "
-                               "AND ID <> CONNECTION_ID()";
+    const std::string others =
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = 'root' "
+        "AND ID <> CONNECTION_ID()";
     EXPECT_TRUE(support::WaitUntil([&] { return sql.Scalar(others) == "0"; }))
         << "a session cut off by the fault is still on the server";
   }
@@ -78,25 +79,25 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
   };
   const Case cases[] = {
       // The errno of the refused connect, ECONNREFUSED (111).
-      {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", CR_CONNECTION_ERROR, "HY000",
-       "Can't connect to server on '127.0.0.1' (111)"},
+      {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", CR_CONNECTION_ERROR,
+       "HY000", "Can't connect to server on '127.0.0.1' (111)"},
       // The whole opening has the connect bound, and a byte now and then does not
       // stretch it; the layer's own deadline ends it, ahead of the library's bound on
       // the single wait for the greeting.
-      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", CR_SERVER_LOST, "HY000",
-       out_of_time(silent.port()), true},
+      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", CR_SERVER_LOST,
+       "HY000", out_of_time(silent.port()), true},
       {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "",
        CR_SERVER_LOST, "HY000", out_of_time(trickling.port()), true},
-      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
-       "Unknown server host 'no-such-host.invalid' (-2)"},
+      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", CR_UNKNOWN_HOST,
+       "HY000", "Unknown server host 'no-such-host.invalid' (-2)"},
       // The library quotes at most 100 bytes of the host.
-      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
-       "Unknown server host '" + std::string(100, 'h') + "' (-2)"},
+      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", CR_UNKNOWN_HOST,
+       "HY000", "Unknown server host '" + std::string(100, 'h') + "' (-2)"},
       {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
        "Unknown server host '数据库服务器' (-2)"},
       // Connector/C would read these as options and as a list of hosts with ports.
-      {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "", DbError::kLayerError, "HY000",
-       "The host name contains \";\", which no host name has"},
+      {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "",
+       DbError::kLayerError, "HY000", "The host name contains \";\", which no host name has"},
       {"a host text with a list", "no-such-host.invalid,127.0.0.1:" + server_.PortText(), "1", "", "",
        DbError::kLayerError, "HY000", "The host name contains \",\", which no host name has"},
       {"a wrong password", "127.0.0.1", server_.PortText(),
@@ -169,7 +170,8 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
     });
     auto sql = Sql();
     ASSERT_TRUE(support::WaitUntil([&] {
-      return sql.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DO SLEEP(2)%'") == "1";
+      return sql.Scalar(
+                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DO SLEEP(2)%'") == "1";
     })) << "the script never started";
     server_.Pause();
     EXPECT_TRUE(support::WaitUntil([&] { return ended.load(); }, 4 * kRepairRunTimeouts.read_write))
@@ -180,8 +182,8 @@ TEST_F(FaultTest, AServerThatStopsAnsweringMidScriptEndsTheRunWithinTheReadBound
   ASSERT_TRUE(error) << "the run succeeded although the server stopped answering";
   EXPECT_EQ(error->Number(), CR_SERVER_LOST);
   // The script's own deadline ends it, ahead of the library's bound on the single read.
-  EXPECT_EQ(error->what(),
-            "The script did not finish within " + std::to_string(kRepairRunTimeouts.read_write.count()) + " seconds");
+  EXPECT_EQ(error->what(), "The script did not finish within " +
+                               std::to_string(kRepairRunTimeouts.read_write.count()) + " seconds");
   EXPECT_EQ(std::string(error->what()).find(repair::kPassword), std::string::npos)
       << "the password shows in the message";
   // Measured over the whole run: the opening before the script takes a moment of the margin.
@@ -310,8 +312,9 @@ TEST_F(FaultTest, ACopyThatCannotBeMadeIsQuietAndTheScriptDecides) {
     auto sql = Sql();
     const bool held = support::WaitUntil([&] {
       return !cli.Running() ||
-             sql.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                        "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
+             sql.Scalar(
+                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                 "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
     });
     EXPECT_TRUE(held && cli.Running()) << "the script did not wait for the lock";
 

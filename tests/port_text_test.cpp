@@ -81,14 +81,15 @@ constexpr PortCase kPortCases[] = {
     {"٣٣٠٧", kNotANumber},          // Arabic-Indic digits
     {"\u00a03307", kNotANumber},    // no-break space
     {"3307\xef\xbc", kNotANumber},  // a full-width digit cut short
-    {"\xef\xbc" "3307", kNotANumber},
+    {"\xef\xbc"
+     "3307",
+     kNotANumber},
 };
 
 TEST(ReadPort, FollowsTheRulesOfThePortField) {
   for (const auto& c : kPortCases) {
     EXPECT_EQ(repair::ParsePortText(c.text), c.number) << "port text \"" << c.text << "\"";
-    EXPECT_EQ(repair::ReadPort(c.text), c.number.value_or(3306))
-        << "port text \"" << c.text << "\"";
+    EXPECT_EQ(repair::ReadPort(c.text), c.number.value_or(3306)) << "port text \"" << c.text << "\"";
   }
 }
 

@@ -31,9 +31,9 @@ class RepairTest : public support::RepairFixture {
   void ExpectRepairedTable() {
     auto sql = Sql();
     const std::string definition = sql.Query("SHOW CREATE TABLE unique_no").at(0).at(1);
-    for (const char* part : {"`id` varchar(32) NOT NULL", "`unique_no` bigint(20) NOT NULL AUTO_INCREMENT",
-                             "PRIMARY KEY (`unique_no`)", "ENGINE=InnoDB", "AUTO_INCREMENT=55723",
-                             "DEFAULT CHARSET=latin1"}) {
+    for (const char* part :
+         {"`id` varchar(32) NOT NULL", "`unique_no` bigint(20) NOT NULL AUTO_INCREMENT",
+          "PRIMARY KEY (`unique_no`)", "ENGINE=InnoDB", "AUTO_INCREMENT=55723", "DEFAULT CHARSET=latin1"}) {
       EXPECT_NE(definition.find(part), std::string::npos) << part << " missing from\n" << definition;
     }
     EXPECT_EQ(sql.Scalar("SELECT COUNT(*) FROM unique_no"), "0");
@@ -54,8 +54,9 @@ TEST_F(RepairTest, BringsBackATableWhoseDefinitionFileIsLost) {
   auto sql = Sql();
   EXPECT_EQ(Failure([&] { sql.Execute("SELECT * FROM unique_no"); }).Number(), ER_NO_SUCH_TABLE);
   const DbError create = Failure([&] {
-    sql.Execute("CREATE TABLE unique_no (`id` varchar(32) NOT NULL, `unique_no` bigint(20) NOT NULL "
-                "AUTO_INCREMENT, PRIMARY KEY (`unique_no`)) ENGINE=InnoDB");
+    sql.Execute(
+        "CREATE TABLE unique_no (`id` varchar(32) NOT NULL, `unique_no` bigint(20) NOT NULL "
+        "AUTO_INCREMENT, PRIMARY KEY (`unique_no`)) ENGINE=InnoDB");
   });
   EXPECT_NE(std::string(create.what()).find("exists"), std::string::npos) << create.what();
 
@@ -125,10 +126,12 @@ TEST_F(RepairTest, TakesNoConfigurationFromTheEnvironmentOrOptionFiles) {
   support::TempFolder home;
   std::ofstream(home.path() / ".my.cnf")
       << "[client]\nport=1\npassword=wrong\nprotocol=socket\nuser=nobody\n";
-  const std::pair<const char*, std::string> variables[] = {
-      {"HOME", home.path().string()}, {"MYSQL_PWD", "wrong"}, {"MYSQL_TCP_PORT", "1"},
-      {"MYSQL_UNIX_PORT", "/nonexistent.sock"}, {"MYSQL_HOST", "no-such-host.invalid"},
-      {"USER", "nobody"}};
+  const std::pair<const char*, std::string> variables[] = {{"HOME", home.path().string()},
+                                                           {"MYSQL_PWD", "wrong"},
+                                                           {"MYSQL_TCP_PORT", "1"},
+                                                           {"MYSQL_UNIX_PORT", "/nonexistent.sock"},
+                                                           {"MYSQL_HOST", "no-such-host.invalid"},
+                                                           {"USER", "nobody"}};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved;
   for (const auto& [name, value] : variables) {
     const char* old = std::getenv(name);
@@ -151,8 +154,8 @@ TEST_F(RepairTest, TheHostReachesTheConnectionAsTyped) {
 TEST_F(RepairTest, PortsOutsideTheTcpRangeAreRefusedBeforeAnyTraffic) {
   for (const char* port_text : {"-1", "0", "70000", "$FFFFFFFF"}) {
     const DbError error = Failure([&] { Run("127.0.0.1", port_text); });
-    EXPECT_EQ(error.what(), "Port " + std::to_string(repair::ReadPort(port_text)) +
-                                " is outside the range 1 to 65535")
+    EXPECT_EQ(error.what(),
+              "Port " + std::to_string(repair::ReadPort(port_text)) + " is outside the range 1 to 65535")
         << port_text;
     EXPECT_FALSE(con_.Connected()) << port_text;
     EXPECT_FALSE(fs::exists(target_)) << port_text;

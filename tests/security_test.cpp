@@ -50,7 +50,8 @@ TEST_F(SecurityTest, ThePasswordNeverShowsInTheProgramsOutput) {
       {{"--host", std::string(10'000, 'h'), "--port", port}, "", ""},
       {{"--host", "数据库服务器", "--port", port}, "", ""},
       {{"--host", "127.0.0.1;password=x", "--port", port}, "", ""},
-      {{"--port", port}, "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
+      {{"--port", port},
+       "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'"},
       {{"--port", port}, "DROP DATABASE velkarin", "CREATE DATABASE velkarin"},
   };
@@ -152,7 +153,10 @@ TEST_F(SecurityTest, TheServersOwnTextReachesTheOperatorByteForByte) {
 // and so can send what clears the screen, sets the window's title or moves the
 // cursor; so can an argument that CLI11 quotes. Needs no server of its own.
 TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
-  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\r\xc2\x9b" "31m\x9b" "0m";
+  const std::string hostile =
+      "\x1b[2J\x1b]0;owned\x07\r\xc2\x9b"
+      "31m\x9b"
+      "0m";
   const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m)";
   const support::ErrorGreetingListener server(1040, "Too many connections" + hostile);
   struct Case {

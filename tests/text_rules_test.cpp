@@ -32,8 +32,7 @@ constexpr FolderCase kFolderCases[] = {
 
 TEST(ProgramFolder, EndsAtTheLastSeparatorOfItsPlatform) {
   for (const auto& c : kFolderCases) {
-    EXPECT_EQ(repair::ProgramFolder(c.executable_path, c.style), c.program_folder)
-        << c.executable_path;
+    EXPECT_EQ(repair::ProgramFolder(c.executable_path, c.style), c.program_folder) << c.executable_path;
   }
 }
 
@@ -79,8 +78,10 @@ constexpr MessageCase kVisibleCases[] = {
     {"a\rb\tc\nd", R"(a\x0db\x09c\x0ad)"},
     {{"\0\x1f\x7f", 3}, R"(\x00\x1f\x7f)"},
     {"\xc2\x80\xc2\x9b\xc2\x9f", R"(\u0080\u009b\u009f)"},  // C1 as UTF-8
-    {"\x9b" "31m", R"(\x9b31m)"},                           // a stray byte
-    {"\xe4\xbf", R"(\xe4\xbf)"},                            // 修 cut short
+    {"\x9b"
+     "31m",
+     R"(\x9b31m)"},               // a stray byte
+    {"\xe4\xbf", R"(\xe4\xbf)"},  // 修 cut short
     {"\xe4\xbf修", R"(\xe4\xbf修)"},
     // An overlong "/", a surrogate, a code beyond U+10FFFF, a byte no UTF-8 holds
     {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff", R"(\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff)"},

@@ -45,7 +45,8 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
   };
   const Case cases[] = {
       {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' ("},
-      {"<b>no-such-host</b>.invalid", server_.PortText(), "Unknown server host '<b>no-such-host</b>.invalid' ("},
+      {"<b>no-such-host</b>.invalid", server_.PortText(),
+       "Unknown server host '<b>no-such-host</b>.invalid' ("},
   };
   for (const auto& c : cases) {
     edt2_->setText(QString::fromUtf8(c.host));

@@ -67,8 +67,8 @@ TEST_F(WindowTest, HoldsTheDesignedValues) {
 
 TEST_F(WindowTest, StartsInThePortFieldAndTabsToTheButtonAndTheHost) {
   EXPECT_EQ(QApplication::focusWidget(), edt1_);
-  for (QWidget* next : {static_cast<QWidget*>(btn1_), static_cast<QWidget*>(edt2_),
-                        static_cast<QWidget*>(edt1_)}) {
+  for (QWidget* next :
+       {static_cast<QWidget*>(btn1_), static_cast<QWidget*>(edt2_), static_cast<QWidget*>(edt1_)}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
   }
@@ -100,12 +100,9 @@ TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstChar
     const char* title;
   };
   const Case cases[] = {
-      {"/opt/valtu/Project1", "Project1"},
-      {"C:/Valtu/Project1.exe", "Project1"},
-      {"/opt/PROJECT1.EXE", "Project1"},
-      {"/opt/project1.tar.gz", "project1"},
-      {"/opt/ÄRGER.exe", "Ärger"},
-      {"/opt/.hidden", ""},
+      {"/opt/valtu/Project1", "Project1"}, {"C:/Valtu/Project1.exe", "Project1"},
+      {"/opt/PROJECT1.EXE", "Project1"},   {"/opt/project1.tar.gz", "project1"},
+      {"/opt/ÄRGER.exe", "Ärger"},         {"/opt/.hidden", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(application::TitleFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;

@@ -39,11 +39,11 @@ std::set<std::string> ImportedDlls(const fs::path& program) {
 // Whether Windows (8 or later) itself has the DLL `name`.
 bool ComesWithWindows(const std::string& name) {
   static const std::set<std::string> windows_own = {
-      "advapi32.dll", "authz.dll",  "bcrypt.dll",   "comdlg32.dll", "crypt32.dll",  "d3d11.dll",
-      "d3d9.dll",     "dwmapi.dll", "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",
-      "kernel32.dll", "msvcrt.dll", "netapi32.dll", "ole32.dll",    "oleaut32.dll", "secur32.dll",
-      "shcore.dll",   "shell32.dll", "shlwapi.dll", "user32.dll",   "userenv.dll",  "uxtheme.dll",
-      "version.dll",  "winmm.dll",  "ws2_32.dll",   "wtsapi32.dll"};
+      "advapi32.dll", "authz.dll",   "bcrypt.dll",   "comdlg32.dll", "crypt32.dll",  "d3d11.dll",
+      "d3d9.dll",     "dwmapi.dll",  "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",
+      "kernel32.dll", "msvcrt.dll",  "netapi32.dll", "ole32.dll",    "oleaut32.dll", "secur32.dll",
+      "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",   "userenv.dll",  "uxtheme.dll",
+      "version.dll",  "winmm.dll",   "ws2_32.dll",   "wtsapi32.dll"};
   // The API sets are Windows' own names for parts of its system DLLs.
   return windows_own.count(name) > 0 || name.rfind("api-ms-win-", 0) == 0;
 }
@@ -70,8 +70,8 @@ std::string CaseName(const ::testing::TestParamInfo<const char*>& program) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, WindowsProgramTest,
-                         ::testing::Values("Project1.exe", "unique-no-repair.exe"), CaseName);
+INSTANTIATE_TEST_SUITE_P(Both, WindowsProgramTest, ::testing::Values("Project1.exe", "unique-no-repair.exe"),
+                         CaseName);
 
 // The window runs in the window subsystem: Windows opens no console beside it.
 TEST(WindowsProgram, TheWindowOpensNoConsole) {
@@ -87,8 +87,8 @@ TEST(WindowsArchive, HoldsBothProgramsAndTheReadMe) {
   ASSERT_TRUE(fs::is_regular_file(archive))
       << "no archive at '" << archive.string() << "': build it with bash scripts/build-windows.sh";
   support::TempFolder unpacked;
-  const auto unzip = support::RunProcess({"cmake", "-E", "chdir", unpacked.path().string(), "cmake",
-                                          "-E", "tar", "xf", archive.string()});
+  const auto unzip = support::RunProcess(
+      {"cmake", "-E", "chdir", unpacked.path().string(), "cmake", "-E", "tar", "xf", archive.string()});
   ASSERT_EQ(unzip.exit_code, 0) << unzip.err;
 
   std::set<std::string> names;

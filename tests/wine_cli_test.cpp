@@ -19,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WithUnixLineEnds(std::string text) {
-  return std::regex_replace(text, std::regex("\r+\n"), "\n");
-}
+std::string WithUnixLineEnds(std::string text) { return std::regex_replace(text, std::regex("\r+\n"), "\n"); }
 
 class WindowsCliTest : public ::testing::Test {
  protected:
@@ -104,8 +102,8 @@ TEST_F(WindowsCliTest, ShowsChineseOnAConsoleWhateverItsCodePage) {
     const auto result = support::RunProcess({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
     // The terminal's own control sequences and carriage returns aside.
-    const std::string shown = WithUnixLineEnds(
-        std::regex_replace(result.out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""));
+    const std::string shown =
+        WithUnixLineEnds(std::regex_replace(result.out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""));
     EXPECT_EQ(shown, "修复完成！\n") << "code page " << code_page;
   }
 }

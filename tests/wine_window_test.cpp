@@ -79,7 +79,6 @@ class WineWindowTest : public ::testing::Test {
         << "the box did not close";
     return box;
   }
-
 };
 
 // The window lies where it was designed, its outer size the designed one. Wine's

@@ -95,7 +95,8 @@ ErrorGreetingListener::ErrorGreetingListener(unsigned number, std::string_view m
   // SQLSTATE before the handshake.
   const std::size_t length = 3 + message.size();
   const auto byte = [](std::size_t value, int shift) { return static_cast<char>((value >> shift) & 0xFFu); };
-  packet_ = {byte(length, 0), byte(length, 8), byte(length, 16), '\0', '\xff', byte(number, 0), byte(number, 8)};
+  packet_ = {byte(length, 0), byte(length, 8), byte(length, 16), '\0',
+             '\xff',          byte(number, 0), byte(number, 8)};
   packet_ += message;
   fd_ = BoundSocket(port_);
   if (listen(fd_, 16) != 0) {

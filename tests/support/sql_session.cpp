@@ -6,8 +6,7 @@
 
 namespace support {
 
-SqlSession::SqlSession(int port, const std::string& database, repair::Timeouts timeouts)
-    : con_(timeouts) {
+SqlSession::SqlSession(int port, const std::string& database, repair::Timeouts timeouts) : con_(timeouts) {
   con_.Server = "127.0.0.1";
   con_.Port = port;
   con_.Database = database;
@@ -48,8 +47,9 @@ std::string SqlSession::Scalar(const std::string& sql) {
 }
 
 std::string SqlSession::UniqueNoCounter() {
-  return Scalar("SELECT AUTO_INCREMENT FROM information_schema.TABLES "
-                "WHERE TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'");
+  return Scalar(
+      "SELECT AUTO_INCREMENT FROM information_schema.TABLES "
+      "WHERE TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'");
 }
 
 }  // namespace support

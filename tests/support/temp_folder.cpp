@@ -10,8 +10,8 @@ namespace support {
 TempFolder::TempFolder() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = std::filesystem::temp_directory_path() /
-                     ("unr-" + std::to_string(random() % 1'000'000'000u));
+    auto candidate =
+        std::filesystem::temp_directory_path() / ("unr-" + std::to_string(random() % 1'000'000'000u));
     if (std::filesystem::create_directory(candidate)) {
       path_ = std::filesystem::canonical(candidate);
       return;

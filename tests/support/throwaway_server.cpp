@@ -49,8 +49,6 @@ std::filesystem::path ThrowawayServer::DatabaseFolder() const {
   return folder() / "ValtuMySQL" / "data" / "velkarin";
 }
 
-std::string ThrowawayServer::ProgramPath(const std::string& name) const {
-  return (folder() / name).string();
-}
+std::string ThrowawayServer::ProgramPath(const std::string& name) const { return (folder() / name).string(); }
 
 }  // namespace support

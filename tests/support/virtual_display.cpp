@@ -74,8 +74,8 @@ void VirtualDisplay::Type(const std::string& window, const std::string& text) co
 }
 
 void VirtualDisplay::Click(const std::string& window, int x, int y) const {
-  Run({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
-       "click", "1"});
+  Run({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click",
+       "1"});
 }
 
 VirtualDisplay::Rect VirtualDisplay::ClientArea(const std::string& window) const {
