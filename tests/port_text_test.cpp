@@ -86,11 +86,14 @@ constexpr PortCase kPortCases[] = {
      kNotANumber},
 };
 
-TEST(ReadPort, FollowsTheRulesOfThePortField) {
-  for (const auto& c : kPortCases) {
-    EXPECT_EQ(repair::ParsePortText(c.text), c.number) << "port text \"" << c.text << "\"";
-    EXPECT_EQ(repair::ReadPort(c.text), c.number.value_or(3306)) << "port text \"" << c.text << "\"";
-  }
+class ReadPort : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(ReadPort, FollowsTheRulesOfThePortField) {
+  const PortCase& c = GetParam();
+  EXPECT_EQ(repair::ParsePortText(c.text), c.number) << "port text \"" << c.text << "\"";
+  EXPECT_EQ(repair::ReadPort(c.text), c.number.value_or(3306)) << "port text \"" << c.text << "\"";
 }
+
+INSTANTIATE_TEST_SUITE_P(PortTexts, ReadPort, ::testing::ValuesIn(kPortCases));
 
 }  // namespace

@@ -30,11 +30,14 @@ constexpr FolderCase kFolderCases[] = {
     {"\\\\server\\share\\Project1.exe", PathStyle::Windows, "\\\\server\\share\\"},
 };
 
-TEST(ProgramFolder, EndsAtTheLastSeparatorOfItsPlatform) {
-  for (const auto& c : kFolderCases) {
-    EXPECT_EQ(repair::ProgramFolder(c.executable_path, c.style), c.program_folder) << c.executable_path;
-  }
+class ProgramFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ProgramFolder, EndsAtTheLastSeparatorOfItsPlatform) {
+  const FolderCase& c = GetParam();
+  EXPECT_EQ(repair::ProgramFolder(c.executable_path, c.style), c.program_folder) << c.executable_path;
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramFolder, ::testing::ValuesIn(kFolderCases));
 
 TEST(DatabaseFolder, LiesBelowTheProgramFolder) {
   EXPECT_EQ(repair::DatabaseFolder("/opt/valtu/Project1", PathStyle::Posix),
@@ -62,11 +65,14 @@ constexpr MessageCase kMessageCases[] = {
     {"x\n", "x\n"},
 };
 
-TEST(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
-  for (const auto& c : kMessageCases) {
-    EXPECT_EQ(repair::WithFullStop(std::string(c.message)), c.shown) << '"' << c.message << '"';
-  }
+class WithFullStop : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(repair::WithFullStop(std::string(c.message)), c.shown) << '"' << c.message << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCases));
 
 // What a server or an argument says, as the command line shows it.
 constexpr MessageCase kVisibleCases[] = {
@@ -87,11 +93,13 @@ constexpr MessageCase kVisibleCases[] = {
     {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff", R"(\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xff)"},
 };
 
-TEST(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
-  for (const auto& c : kVisibleCases) {
-    EXPECT_EQ(repair::Visible(c.message), c.shown) << '"' << c.shown << '"';
-  }
+class Visible : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
+  EXPECT_EQ(repair::Visible(GetParam().message), GetParam().shown) << '"' << GetParam().shown << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases));
 
 }  // namespace
 

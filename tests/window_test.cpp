@@ -94,20 +94,25 @@ TEST_F(WindowTest, NeverShowsTheScriptHolder) {
   EXPECT_FALSE(mmo1_->isVisible());
 }
 
-TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstCharacter) {
-  struct Case {
-    const char* path;
-    const char* title;
-  };
-  const Case cases[] = {
-      {"/opt/valtu/Project1", "Project1"}, {"C:/Valtu/Project1.exe", "Project1"},
-      {"/opt/PROJECT1.EXE", "Project1"},   {"/opt/project1.tar.gz", "project1"},
-      {"/opt/ÄRGER.exe", "Ärger"},         {"/opt/.hidden", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(application::TitleFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
-  }
+struct TitleCase {
+  const char* path;
+  const char* title;
+};
+
+class ApplicationTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitle, IsTheFileNameCutAtItsFirstDotInLowerCaseAfterTheFirstCharacter) {
+  EXPECT_EQ(application::TitleFor(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().title))
+      << GetParam().path;
 }
+
+const TitleCase kTitleCases[] = {
+    {"/opt/valtu/Project1", "Project1"}, {"C:/Valtu/Project1.exe", "Project1"},
+    {"/opt/PROJECT1.EXE", "Project1"},   {"/opt/project1.tar.gz", "project1"},
+    {"/opt/ÄRGER.exe", "Ärger"},         {"/opt/.hidden", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, ::testing::ValuesIn(kTitleCases));
 
 // The boxes a run ends with: the completion box, and the error display for a failure
 // found before any traffic, so that no server is needed.
