@@ -108,10 +108,6 @@ std::string BrdaLine(const FolderFacts& folder) {
   return "brda.frm: present, the definition of " + EngineName(folder.brda_engine_type) + ".";
 }
 
-bool CopyWouldBeMade(const FolderFacts& folder) {
-  return folder.brda == SourceDefinition::Definition || folder.brda == SourceDefinition::NotADefinition;
-}
-
 void AddFolder(const TableCheck& check, const std::string& host, std::vector<std::string>& lines) {
   const FolderFacts& folder = check.folder;
   if (!folder.known) {
@@ -126,8 +122,9 @@ void AddFolder(const TableCheck& check, const std::string& host, std::vector<std
       if (folder.target_present) {
         lines.push_back("unique_no.frm: present; a repair leaves it as it is.");
       } else {
-        lines.push_back(CopyWouldBeMade(folder) ? "unique_no.frm: missing; a repair copies brda.frm to it."
-                                                : "unique_no.frm: missing.");
+        lines.push_back(repair::RepairCopies(folder.brda)
+                            ? "unique_no.frm: missing; a repair copies brda.frm to it."
+                            : "unique_no.frm: missing.");
       }
       if (!folder.tablespace_present) {
         lines.push_back("unique_no.ibd: missing.");

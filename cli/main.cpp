@@ -98,21 +98,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  if (check) {
-    try {
-      repair::TMyConnection con;
+  try {
+    repair::TMyConnection con;
+    if (check) {
       const repair::TableCheck found =
           repair::CheckTable(host, port_text, repair::platform::ExecutablePath(), con);
       for (const std::string& line : CheckReport(found, host)) Tell(Stream::Output, line);
       return CheckExitCode(found);
-    } catch (const std::exception& e) {
-      Tell(Stream::Error, repair::WithFullStop(e.what()));
-      return kExitFailed;
     }
-  }
-
-  try {
-    repair::TMyConnection con;
     repair::TMyQuery qry1;
     qry1.Connection = &con;
     repair::RunRepair({.host = host,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "message_text.h"
 #include "repair_settings.h"
 
 namespace repair {
@@ -16,27 +17,17 @@ namespace {
 std::string AsciiFromFullWidth(std::string_view text) {
   std::string folded;
   folded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (i + 3 <= text.size()) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      const auto second = static_cast<unsigned char>(text[i + 1]);
-      const auto third = static_cast<unsigned char>(text[i + 2]);
-      if ((second & 0xC0u) == 0x80u && (third & 0xC0u) == 0x80u && (lead & 0xF0u) == 0xE0u) {
-        const unsigned code_point = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
-        if (code_point >= 0xFF01u && code_point <= 0xFF5Eu) {
-          folded += static_cast<char>(code_point - 0xFF01u + '!');
-          i += 3;
-          continue;
-        }
-        if (code_point == 0x3000u) {
-          folded += ' ';
-          i += 3;
-          continue;
-        }
-      }
+  while (!text.empty()) {
+    const Utf8Character character = FirstCharacter(text);
+    const std::size_t length = character.length > 0 ? character.length : 1;
+    if (character.code_point >= 0xFF01u && character.code_point <= 0xFF5Eu) {
+      folded += static_cast<char>(character.code_point - 0xFF01u + '!');
+    } else if (character.code_point == 0x3000u) {
+      folded += ' ';
+    } else {
+      folded.append(text.substr(0, length));
     }
-    folded += text[i];
-    ++i;
+    text.remove_prefix(length);
   }
   return folded;
 }

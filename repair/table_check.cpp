@@ -81,8 +81,7 @@ std::optional<std::uint64_t> Number(std::string_view text) {
 }
 
 std::optional<std::uint64_t> NumberAt(const Rows& rows, std::size_t column) {
-  if (rows.empty() || rows.front().size() <= column || !rows.front()[column]) return std::nullopt;
-  return Number(*rows.front()[column]);
+  return Number(TextAt(rows, column));
 }
 
 // The counter SHOW CREATE TABLE shows among the table's options, after the column
@@ -300,6 +299,10 @@ bool IsLoopbackHost(std::string_view host) {
   return rest.empty();
 }
 
+bool RepairCopies(SourceDefinition brda) {
+  return brda == SourceDefinition::Definition || brda == SourceDefinition::NotADefinition;
+}
+
 void Judge(TableCheck& check) {
   check.obstacles.clear();
   if (check.table == TableState::Usable) {
@@ -318,9 +321,7 @@ void Judge(TableCheck& check) {
   if (check.table == TableState::Damaged && check.definition_file_role != DefinitionFileRole::NoneKept) {
     // The repair copies brda.frm, whatever it holds, when it is a regular file and
     // unique_no.frm is not there; below the server's folder the server then reads it.
-    const bool copied =
-        folder.known && !folder.target_present &&
-        (folder.brda == SourceDefinition::Definition || folder.brda == SourceDefinition::NotADefinition);
+    const bool copied = folder.known && !folder.target_present && RepairCopies(folder.brda);
     const bool innodb_definition =
         folder.brda == SourceDefinition::Definition && folder.brda_engine_type == kInnoDbEngineType;
     if (servers_folder && copied && !innodb_definition) {

@@ -67,6 +67,9 @@ enum class SourceDefinition {
   Definition,      // see engine_type
 };
 
+// Whether the repair's copy takes such a brda.frm: any regular file it can read.
+bool RepairCopies(SourceDefinition brda);
+
 // The .frm header's legacy engine numbers that the report names.
 inline constexpr int kInnoDbEngineType = 12;
 inline constexpr int kMyIsamEngineType = 9;

@@ -79,7 +79,6 @@ run_logged() {
     exit 1
   fi
 }
-set -o pipefail
 run_logged cmake -S "$work/source" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$home/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}"
 echo "build-qt-windows: building (about 13 minutes on two cores from nothing)" >&2

@@ -34,26 +34,27 @@ int BoundSocket(int& port) {
   return fd;
 }
 
-}  // namespace
-
-SilentListener::SilentListener() {
-  fd_ = BoundSocket(port_);
-  // Never accepted: the system completes the connections into the backlog.
-  if (listen(fd_, 16) != 0) {
-    close(fd_);
+// A loopback socket listening on a port of the system's choice; sets `port`. With
+// `nonblocking`, accepting never waits.
+int ListeningSocket(int& port, bool nonblocking = false) {
+  const int fd = BoundSocket(port);
+  if ((nonblocking && fcntl(fd, F_SETFL, O_NONBLOCK) != 0) || listen(fd, 16) != 0) {
+    close(fd);
     throw std::runtime_error("listen failed");
   }
+  return fd;
 }
+
+}  // namespace
+
+// Never accepted: the system completes the connections into the backlog.
+SilentListener::SilentListener() { fd_ = ListeningSocket(port_); }
 
 SilentListener::~SilentListener() { close(fd_); }
 
 TricklingListener::TricklingListener() {
-  fd_ = BoundSocket(port_);
   // Accepting never blocks, so each tick takes whoever has connected since the last.
-  if (fcntl(fd_, F_SETFL, O_NONBLOCK) != 0 || listen(fd_, 16) != 0) {
-    close(fd_);
-    throw std::runtime_error("listen failed");
-  }
+  fd_ = ListeningSocket(port_, true);
   thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
 }
 
@@ -98,11 +99,7 @@ ErrorGreetingListener::ErrorGreetingListener(unsigned number, std::string_view m
   packet_ = {byte(length, 0), byte(length, 8), byte(length, 16), '\0',
              '\xff',          byte(number, 0), byte(number, 8)};
   packet_ += message;
-  fd_ = BoundSocket(port_);
-  if (listen(fd_, 16) != 0) {
-    close(fd_);
-    throw std::runtime_error("listen failed");
-  }
+  fd_ = ListeningSocket(port_);
   thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
 }
 

@@ -46,20 +46,16 @@ std::string VirtualDisplay::Run(std::vector<std::string> argv) const {
   return result.out;
 }
 
-bool VirtualDisplay::HasWindow(const std::string& title) const {
-  return RunProcess(On({"xdotool", "search", "--onlyvisible", "--name", title})).exit_code == 0;
+std::string VirtualDisplay::FindWindow(const std::string& title) const {
+  const auto found = RunProcess(On({"xdotool", "search", "--onlyvisible", "--name", title}));
+  return found.exit_code == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
 }
+
+bool VirtualDisplay::HasWindow(const std::string& title) const { return !FindWindow(title).empty(); }
 
 std::string VirtualDisplay::WaitForWindow(const std::string& title, int seconds) const {
   std::string id;
-  WaitUntil(
-      [&] {
-        const auto found = RunProcess(On({"xdotool", "search", "--onlyvisible", "--name", title}));
-        if (found.exit_code != 0) return false;
-        id = found.out.substr(0, found.out.find('\n'));
-        return !id.empty();
-      },
-      std::chrono::seconds(seconds));
+  WaitUntil([&] { return !(id = FindWindow(title)).empty(); }, std::chrono::seconds(seconds));
   return id;
 }
 

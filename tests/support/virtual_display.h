@@ -49,6 +49,8 @@ class VirtualDisplay {
   void Screenshot(const std::string& window, const std::string& png) const;
 
  private:
+  // The id of a visible window whose title matches `title`; empty when there is none.
+  std::string FindWindow(const std::string& title) const;
   // Runs `argv` on this display; throws with its stderr when it fails.
   std::string Run(std::vector<std::string> argv) const;
 
