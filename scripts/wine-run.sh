@@ -18,10 +18,11 @@ fi
 # Wine's desktop process takes the display of the first program of a wineserver
 # session and keeps it for the whole session: a program shown on a display would show
 # nothing while a program without one (a console test, say) holds the session. So
-# programs run on a display have a prefix of their own.
+# programs run on a display have a prefix of their own. UNR_WINE_PREFIXES names another
+# folder for both, for work trees whose tests must not meet.
 prefix_name=wine64
 [ -z "${DISPLAY:-}" ] || prefix_name=wine64-desktop
-export WINEPREFIX=${UNR_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair/$prefix_name}
+export WINEPREFIX=${UNR_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair}/$prefix_name
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8
 
 # Marks a prefix whose making ended.
