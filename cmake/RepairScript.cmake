@@ -12,3 +12,22 @@ function(unr_read_repair_script out)
   string(REGEX REPLACE "\n$" "" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
+
+# Sets `out` to the script as the body of a C++ string literal: each line ended by an
+# escaped CR LF, the literal closed and opened again between lines.
+function(unr_repair_script_as_cpp out)
+  unr_read_repair_script(script)
+  string(REPLACE "\\" "\\\\" script "${script}")
+  string(REPLACE "\"" "\\\"" script "${script}")
+  string(REPLACE "\n" "\\r\\n\"\n    \"" script "${script}")
+  set(${out} "${script}\\r\\n" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the script's lines as the text of an XML element, joined by "\n".
+function(unr_repair_script_as_xml out)
+  unr_read_repair_script(script)
+  string(REPLACE "&" "&amp;" script "${script}")
+  string(REPLACE "<" "&lt;" script "${script}")
+  string(REPLACE ">" "&gt;" script "${script}")
+  set(${out} "${script}" PARENT_SCOPE)
+endfunction()

@@ -10,6 +10,8 @@ namespace repair {
 
 inline constexpr std::string_view kDatabase = "velkarin";
 inline constexpr std::string_view kUsername = "root";
+// scripts/throwaway-server.sh reads this line to give its servers the same password:
+// keep it on one line, in this form.
 inline constexpr std::string_view kPassword = "9746";
 
 // The command-line program's defaults, the same as the window's presets.

@@ -11,14 +11,17 @@
 # Everything lives under DIR; nothing on the system is touched.
 set -euo pipefail
 
-# The account the application's installer sets up on its server.
-PASSWORD=9746
+# The account the application's installer sets up on its server: root with the
+# password the programs log in with, read from where they take it.
+settings=$(dirname "$0")/../repair/repair_settings.h
+PASSWORD=$(sed -n 's/^inline constexpr std::string_view kPassword = "\(.*\)";$/\1/p' "$settings")
 # mariadbd lives in /usr/sbin, which non-root users often lack in PATH.
 PATH="$PATH:/usr/sbin:/sbin"
 
 die() { echo "throwaway-server: $*" >&2; exit 1; }
 log() { echo "throwaway-server: $*" >&2; }
 
+[ -n "$PASSWORD" ] || die "no kPassword found in $settings"
 [ $# -ge 2 ] || die "usage: $0 start|stop|restart|kill|pause|resume|sql|damage DIR [client args...]"
 cmd=$1
 [ -d "$2" ] || { [ "$cmd" = stop ] && exit 0; die "$2 is not a directory"; }

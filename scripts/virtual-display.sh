@@ -7,6 +7,9 @@
 set -euo pipefail
 
 die() { echo "virtual-display: $*" >&2; exit 1; }
+# How long each of Xvfb and openbox may take to come up, in seconds: ample on a loaded
+# machine, and still an end when one of them hangs.
+bound=60
 [ $# -eq 2 ] || die "usage: $0 start|stop DIR"
 dir=$2
 [ -d "$dir" ] || die "$dir is not a directory"
@@ -26,28 +29,29 @@ start() {
     command -v "$program" >/dev/null ||
       die "$program was not found: install Debian's xvfb, openbox and x11-utils (bash scripts/install-deps.sh)"
   done
-  # Xvfb writes the display number it took to fd 3 once it accepts connections.
+  # Xvfb writes the display number it took to fd 3 once it accepts connections. The
+  # file itself is made by the background shell, which on a busy machine may not have
+  # run yet when the loop below first looks.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-  echo $! >"$dir/xvfb.pid"
-  local number=""
-  for _ in $(seq 100); do
-    number=$(head -n 1 "$dir/display")
+  local xvfb=$!
+  echo "$xvfb" >"$dir/xvfb.pid"
+  local number="" deadline=$((SECONDS + bound))
+  while [ -z "$number" ]; do
+    number=$(head -n 1 "$dir/display" 2>/dev/null || true)
     [ -n "$number" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { stop; die "Xvfb ended without a display: $(cat "$dir/xvfb.log")"; }
+    [ "$SECONDS" -lt "$deadline" ] || { stop; die "Xvfb gave no display within $bound s: $(cat "$dir/xvfb.log")"; }
     sleep 0.1
   done
-  [ -n "$number" ] || { stop; die "Xvfb did not start within 10 s: $(cat "$dir/xvfb.log")"; }
   DISPLAY=:$number openbox >"$dir/openbox.log" 2>&1 &
   echo $! >"$dir/openbox.pid"
   # Windows mapped before the window manager runs would get no frame.
-  for _ in $(seq 100); do
-    if DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      echo ":$number"
-      return
-    fi
+  deadline=$((SECONDS + bound))
+  until DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$SECONDS" -lt "$deadline" ] || { stop; die "openbox did not start within $bound s: $(cat "$dir/openbox.log")"; }
     sleep 0.1
   done
-  stop
-  die "openbox did not start within 10 s: $(cat "$dir/openbox.log")"
+  echo ":$number"
 }
 
 case $1 in

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/installation.h"
 #include "support/listener.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
@@ -21,16 +22,6 @@ namespace fs = std::filesystem;
 
 class CliTest : public ::testing::Test {
  protected:
-  // The program copied into `folder`, beside a ValtuMySQL folder of its own that holds
-  // brda.frm: an installation where a copy would show. Returns the program's path.
-  static std::string InstallBeside(const fs::path& folder) {
-    const fs::path database = folder / "ValtuMySQL" / "data" / "velkarin";
-    fs::create_directories(database);
-    support::WriteFile(database / "brda.frm", "brda's definition");
-    fs::copy_file(UNR_CLI_PATH, folder / "unique-no-repair");
-    return (folder / "unique-no-repair").string();
-  }
-
   support::ThrowawayServer server_;
   std::string installed_ = server_.ProgramPath("unique-no-repair");
 
@@ -55,12 +46,12 @@ TEST_F(CliTest, RepairsTheDamagedTable) {
 // the program's own folder.
 TEST_F(CliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   support::TempFolder other;
-  const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
-  const std::string program = InstallBeside(other.path());
+  const fs::path database = support::DatabaseFolderBelow(other.path());
+  const std::string program = support::InstallBeside(UNR_CLI_PATH, other.path()).string();
 
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
+  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
   support::ExpectTheTableIsRepaired(server_.port());
 }
 
@@ -95,8 +86,8 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
 // a row of the server's table shows whether a repair reached it.
 TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
   support::TempFolder other;
-  const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
-  const std::string program = InstallBeside(other.path());
+  const fs::path database = support::DatabaseFolderBelow(other.path());
+  const std::string program = support::InstallBeside(UNR_CLI_PATH, other.path()).string();
   support::SqlSession(server_.port()).Execute("CREATE TABLE unique_no AS SELECT 'kept' AS id");
 
   const std::string port = server_.PortText();

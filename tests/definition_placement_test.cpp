@@ -10,6 +10,8 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/form_places.h"
+#include "support/installation.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
@@ -22,20 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDatabaseFolder = fs::path("ValtuMySQL") / "data" / "velkarin";
-
 class DefinitionPlacementTest : public ::testing::Test {
  protected:
   support::ThrowawayServer server_;
   support::TempFolder place_;
-
-  // A ValtuMySQL folder below `folder` holding brda.frm, as an installation has it.
-  static fs::path InstallBrda(const fs::path& folder) {
-    const fs::path database = folder / kDatabaseFolder;
-    fs::create_directories(database);
-    support::WriteFile(database / "brda.frm", "brda's definition");
-    return database;
-  }
 };
 
 // A program whose path is longer than the system's limit cannot read it back
@@ -43,7 +35,7 @@ class DefinitionPlacementTest : public ::testing::Test {
 // here holds a ValtuMySQL folder of its own, and still repairs.
 TEST_F(DefinitionPlacementTest, AProgramThatCannotTellItsPathCopiesNothing) {
   server_.Damage();
-  InstallBrda(place_.path());
+  support::InstallBrda(place_.path());
   // Folders nested past PATH_MAX (4096), entered one at a time; the program is run from
   // the one above its own, which is its working folder and holds ValtuMySQL too.
   const std::string script = R"(
@@ -90,23 +82,22 @@ TEST_F(DefinitionPlacementTest, ACopyOfAnythingButARegularFileIsNotMade) {
 TEST_F(DefinitionPlacementTest, TheWindowCopiesBelowAFolderWhoseNameIsNotUtf8) {
   server_.Damage();
   const fs::path folder = place_.path() / "\xff\xfe-工具";
-  const fs::path database = InstallBrda(folder);
+  const fs::path database = support::InstallBrda(folder);
   fs::copy_file(UNR_WINDOW_PATH, folder / "Project1");
 
   const support::VirtualDisplay display;
   support::ChildProcess window(display.On({(folder / "Project1").string()}));
-  const std::string form = display.WaitForWindow("unique_no");
-  ASSERT_FALSE(form.empty()) << "Project1 showed no window";
-  display.Click(form, 252 + 61 / 2, 35 + 21 / 2);  // the port field
-  display.Key(form, "ctrl+a");
-  display.Type(form, server_.PortText());
-  display.Click(form, 344 + 75 / 2, 32 + 25 / 2);  // the repair button
+  const std::string form = display.WaitForWindow("unique_no", 120);
+  ASSERT_FALSE(form.empty()) << "Project1 showed no window within 120 s; visible windows: "
+                             << display.VisibleWindowTitles();
+  display.ReplaceFieldText(form, support::kPortField.x, support::kPortField.y, server_.PortText());
+  display.Click(form, support::kRepairButton.x, support::kRepairButton.y);
 
   // The run ends with the completion box, which this test leaves open.
   EXPECT_TRUE(
       support::WaitUntil([&] { return fs::exists(database / "unique_no.frm"); }, std::chrono::seconds(30)))
       << "no copy below the window's own folder";
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
+  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
   EXPECT_TRUE(
       support::WaitUntil([&] { return support::SqlSession(server_.port()).UniqueNoCounter() == "55723"; },
                          std::chrono::seconds(30)));

@@ -12,10 +12,10 @@
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kProgramFile = "platform_test.exe";
+constexpr const char* kProgramFile = "executable_path_test.exe";
 constexpr char kSeparator = '\\';
 #else
-constexpr const char* kProgramFile = "platform_test";
+constexpr const char* kProgramFile = "executable_path_test";
 constexpr char kSeparator = '/';
 #endif
 

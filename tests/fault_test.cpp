@@ -211,9 +211,7 @@ TEST_F(FaultTest, AScriptThatOutlastsTheReadBoundEndsAtItAndClosesTheConnection)
   repair::TMyConnection con(kTwoSecondScript);
   con.Server = "127.0.0.1";
   con.Port = server_.port();
-  con.Database = std::string(repair::kDatabase);
-  con.Username = std::string(repair::kUsername);
-  con.Password = std::string(repair::kPassword);
+  repair::GiveFixedAccount(con);
   repair::TMyQuery query{&con, {}};
   for (const auto& c : cases) {
     con.SetConnected(true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/installation.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
@@ -58,15 +59,12 @@ TEST_F(WindowsCliTest, RepairsTheDamagedTableAndLeavesBrdaAsItWas) {
 // with the server elsewhere, the copy stays there to be looked at.
 TEST_F(WindowsCliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   support::TempFolder other;
-  const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
-  fs::create_directories(database);
-  support::WriteFile(database / "brda.frm", "brda's definition");
-  const fs::path program = other.path() / "unique-no-repair.exe";
-  fs::copy_file(built_, program);
+  const fs::path database = support::DatabaseFolderBelow(other.path());
+  const fs::path program = support::InstallBeside(built_, other.path());
 
   const auto result = Repair({"--port", server_.PortText()}, program);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), "brda's definition");
+  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
   support::ExpectTheTableIsRepaired(server_.port());
 }
 

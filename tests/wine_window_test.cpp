@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/form_places.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
@@ -18,10 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The middles of the port field and of the repair button, in the window's client area.
-constexpr int kPortFieldX = 252 + 61 / 2, kPortFieldY = 35 + 21 / 2;
-constexpr int kButtonX = 344 + 75 / 2, kButtonY = 32 + 25 / 2;
 
 // How many pixels are clearly red: the stop icon is, nothing else in a box is.
 int RedPixels(const std::string& rgb) {
@@ -55,28 +52,38 @@ class WineWindowTest : public ::testing::Test {
     const fs::path installed = server_.folder() / "Project1.exe";
     fs::copy_file(built_, installed);
     program_ = std::make_unique<support::ChildProcess>(display_.On(support::UnderWine(installed)));
-    form_ = display_.WaitForWindow("unique_no");
-    ASSERT_FALSE(form_.empty()) << "Project1.exe showed no window";
+    form_ = display_.WaitForWindow("unique_no", 120);
+    ASSERT_FALSE(form_.empty()) << "Project1.exe showed no window within 120 s; visible windows: "
+                                << display_.VisibleWindowTitles();
   }
 
   // Types `port` into the port field, presses 修复, reads the box the run ends with
-  // and closes it.
-  Box Repair(const std::string& port) {
-    display_.Click(form_, kPortFieldX, kPortFieldY);
-    display_.Key(form_, "ctrl+a");
-    display_.Type(form_, port);
-    display_.Click(form_, kButtonX, kButtonY);
+  // and closes it. A box with the stop icon is awaited until the icon shows.
+  Box Repair(const std::string& port, bool stop_icon) {
+    display_.ReplaceFieldText(form_, support::kPortField.x, support::kPortField.y, port);
+    display_.Click(form_, support::kRepairButton.x, support::kRepairButton.y);
     // Qt keeps an invisible 1 x 1 window named after the program: visible ones only.
     const std::string box_window = display_.WaitForWindow("^Project1$");
-    EXPECT_FALSE(box_window.empty()) << "no box captioned Project1 appeared";
+    EXPECT_FALSE(box_window.empty()) << "no box captioned Project1 appeared; visible windows: "
+                                     << display_.VisibleWindowTitles();
     if (box_window.empty()) return {};
     Box box;
-    box.red_pixels = RedPixels(display_.Pixels(box_window));
-    display_.Key(box_window, "ctrl+c");
-    box.copied = display_.Clipboard();
-    display_.Key(box_window, "Return");
-    EXPECT_TRUE(support::WaitUntil([&] { return !display_.HasWindow("^Project1$"); }))
-        << "the box did not close";
+    // Windows' copy of a box: its caption, text and buttons between dashed lines.
+    box.copied = display_.Copy(box_window, "ctrl+c", [](const std::string& text) {
+      return text.find("Project1") != std::string::npos;
+    });
+    // Once the box answers keys it has been drawn; the icon alone may still be on its way.
+    support::WaitUntil(
+        [&] { return (box.red_pixels = RedPixels(display_.Pixels(box_window))) > 50 || !stop_icon; });
+    // A Return that reached the box before it took keys is pressed again.
+    const bool closed = support::WaitUntil(
+        [&] {
+          display_.TryKey(box_window, "Return");
+          return support::WaitUntil([&] { return !display_.HasWindow("^Project1$"); },
+                                    std::chrono::seconds(5));
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(closed) << "the box did not close on Return";
     return box;
   }
 };
@@ -94,7 +101,7 @@ TEST_F(WineWindowTest, LiesWhereItWasDesignedWithItsOuterSize) {
 
 TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
   server_.Damage();
-  const Box done = Repair(server_.PortText());
+  const Box done = Repair(server_.PortText(), false);
   EXPECT_NE(done.copied.find("Project1"), std::string::npos) << done.copied;
   EXPECT_NE(done.copied.find("修复完成！"), std::string::npos) << done.copied;
   EXPECT_EQ(done.red_pixels, 0) << "the completion box has no icon";
@@ -102,14 +109,14 @@ TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
 
   support::SqlSession(server_.port()).Execute("INSERT INTO unique_no (id) VALUES ('between')");
   // Port 1 on the loopback: nothing listens there, the connection is refused.
-  const Box refused = Repair("1");
+  const Box refused = Repair("1", true);
   EXPECT_NE(refused.copied.find("Project1"), std::string::npos) << refused.copied;
   EXPECT_NE(refused.copied.find("Can't connect to server on '127.0.0.1' (10061)"), std::string::npos)
       << refused.copied;
   EXPECT_GT(refused.red_pixels, 50) << "the error box shows no stop icon";
   EXPECT_TRUE(display_.HasWindow("unique_no")) << "the window is gone after the error";
 
-  EXPECT_NE(Repair(server_.PortText()).copied.find("修复完成！"), std::string::npos);
+  EXPECT_NE(Repair(server_.PortText(), false).copied.find("修复完成！"), std::string::npos);
   support::ExpectTheTableIsRepaired(server_.port());
 
   // Closing the window ends the program.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "installation.h"
 #include "process.h"
 #include "sql_session.h"
 
@@ -45,9 +46,7 @@ std::filesystem::path ThrowawayServer::LogStatements() const {
   return log;
 }
 
-std::filesystem::path ThrowawayServer::DatabaseFolder() const {
-  return folder() / "ValtuMySQL" / "data" / "velkarin";
-}
+std::filesystem::path ThrowawayServer::DatabaseFolder() const { return DatabaseFolderBelow(folder()); }
 
 std::string ThrowawayServer::ProgramPath(const std::string& name) const { return (folder() / name).string(); }
 

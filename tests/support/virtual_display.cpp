@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include <sstream>
 #include <stdexcept>
 
 #include "process.h"
@@ -20,6 +21,20 @@ std::string RunDisplayScript(const std::string& command, const std::string& fold
 std::string LastLine(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text.substr(text.find_last_of('\n') + 1);
+}
+
+// xdotool's command that focuses `window` and does `verb` there; keys ("ctrl+a ctrl+c")
+// go to it one argument each.
+std::vector<std::string> Input(const std::string& window, const std::string& verb,
+                               const std::string& argument) {
+  std::vector<std::string> argv{"xdotool", "windowfocus", "--sync", window, verb};
+  if (verb != "key") {
+    argv.push_back(argument);
+    return argv;
+  }
+  std::istringstream keys(argument);
+  for (std::string key; keys >> key;) argv.push_back(key);
+  return argv;
 }
 
 }  // namespace
@@ -53,6 +68,18 @@ std::string VirtualDisplay::FindWindow(const std::string& title) const {
 
 bool VirtualDisplay::HasWindow(const std::string& title) const { return !FindWindow(title).empty(); }
 
+std::string VirtualDisplay::VisibleWindowTitles() const {
+  const auto found = RunProcess(On({"xdotool", "search", "--onlyvisible", "--name", "."}));
+  std::string titles;
+  std::size_t start = 0;
+  for (std::size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    auto name = RunProcess(On({"xdotool", "getwindowname", found.out.substr(start, end - start)})).out;
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    titles += (titles.empty() ? "'" : ", '") + name + "'";
+  }
+  return titles.empty() ? "none" : titles;
+}
+
 std::string VirtualDisplay::WaitForWindow(const std::string& title, int seconds) const {
   std::string id;
   WaitUntil([&] { return !(id = FindWindow(title)).empty(); }, std::chrono::seconds(seconds));
@@ -62,11 +89,11 @@ std::string VirtualDisplay::WaitForWindow(const std::string& title, int seconds)
 // Keys go through the X server's input (XTEST) to the focused window: Qt ignores
 // events sent to a window directly.
 void VirtualDisplay::Key(const std::string& window, const std::string& keys) const {
-  Run({"xdotool", "windowfocus", "--sync", window, "key", keys});
+  Run(Input(window, "key", keys));
 }
 
-void VirtualDisplay::Type(const std::string& window, const std::string& text) const {
-  Run({"xdotool", "windowfocus", "--sync", window, "type", text});
+bool VirtualDisplay::TryKey(const std::string& window, const std::string& keys) const {
+  return TryInput(window, "key", keys);
 }
 
 void VirtualDisplay::Click(const std::string& window, int x, int y) const {
@@ -83,8 +110,63 @@ VirtualDisplay::Rect VirtualDisplay::ClientArea(const std::string& window) const
   return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
 }
 
+bool VirtualDisplay::TryInput(const std::string& window, const std::string& verb,
+                              const std::string& argument) const {
+  return RunProcess(On(Input(window, verb, argument)), {}, std::chrono::seconds(30)).exit_code == 0;
+}
+
+// An empty or foreign clipboard makes xclip fail ("target ... not available"): that
+// is an empty text here, for the caller to wait on.
 std::string VirtualDisplay::Clipboard() const {
-  return Run({"xclip", "-selection", "clipboard", "-o", "-target", "UTF8_STRING"});
+  const auto result = RunProcess(On({"xclip", "-selection", "clipboard", "-o", "-target", "UTF8_STRING"}), {},
+                                 std::chrono::seconds(30));
+  return result.exit_code == 0 ? result.out : std::string();
+}
+
+// xclip keeps serving the empty text in the background until another program takes
+// the clipboard.
+void VirtualDisplay::EmptyClipboard() const { Run({"xclip", "-selection", "clipboard", "-i", "/dev/null"}); }
+
+bool VirtualDisplay::TryCopy(const std::string& window, const std::string& keys,
+                             const std::function<bool(const std::string&)>& wanted,
+                             std::chrono::seconds limit, std::string& last) const {
+  EmptyClipboard();
+  return WaitUntil(
+      [&] {
+        // The copy reaches the X clipboard a moment after the key: give it that
+        // moment before pressing again.
+        return TryInput(window, "key", keys) &&
+               WaitUntil([&] { return wanted(last = Clipboard()); }, std::chrono::seconds(2));
+      },
+      limit);
+}
+
+std::string VirtualDisplay::Copy(const std::string& window, const std::string& keys,
+                                 const std::function<bool(const std::string&)>& wanted,
+                                 std::chrono::seconds limit) const {
+  std::string last;
+  if (!TryCopy(window, keys, wanted, limit, last)) {
+    throw std::runtime_error("'" + keys + "' did not copy the awaited text within " +
+                             std::to_string(limit.count()) + " s; the clipboard held '" + last + "'");
+  }
+  return last;
+}
+
+void VirtualDisplay::ReplaceFieldText(const std::string& window, int x, int y, const std::string& text,
+                                      std::chrono::seconds limit) const {
+  std::string held;
+  const auto any_text = [](const std::string& copied) { return !copied.empty(); };
+  const bool replaced = WaitUntil(
+      [&] {
+        Click(window, x, y);
+        return TryInput(window, "key", "ctrl+a") && TryInput(window, "type", text) &&
+               TryCopy(window, "ctrl+a ctrl+c", any_text, std::chrono::seconds(10), held) && held == text;
+      },
+      limit);
+  if (!replaced) {
+    throw std::runtime_error("the field did not come to hold '" + text + "' within " +
+                             std::to_string(limit.count()) + " s; it held '" + held + "'");
+  }
 }
 
 std::string VirtualDisplay::Pixels(const std::string& window) const {

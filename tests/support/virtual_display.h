@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,16 @@ class VirtualDisplay {
   std::string WaitForWindow(const std::string& title, int seconds = 30) const;
   // Whether a visible window's title matches `title` now.
   bool HasWindow(const std::string& title) const;
+  // The titles of the visible windows, quoted and comma-separated: what a failure to
+  // find one saw instead.
+  std::string VisibleWindowTitles() const;
 
-  // The X input: focus `window`, then press keys ("ctrl+a", "Return"), type text, or
-  // click at a place in the window (its client area's coordinates).
+  // The X input: focus `window`, then press keys ("ctrl+a", "Return"), or click at a
+  // place in the window (its client area's coordinates).
   void Key(const std::string& window, const std::string& keys) const;
-  void Type(const std::string& window, const std::string& text) const;
+  // Key, telling whether the keys were sent: false when the window is gone or did not
+  // take the focus.
+  bool TryKey(const std::string& window, const std::string& keys) const;
   void Click(const std::string& window, int x, int y) const;
 
   // Where the window's client area lies on the screen, without the frame.
@@ -41,14 +48,36 @@ class VirtualDisplay {
   };
   Rect ClientArea(const std::string& window) const;
 
-  // The clipboard's text.
-  std::string Clipboard() const;
+  // Clicks the text field at (x, y) of `window`, replaces its text by `text`, and
+  // copies it back until the field is seen to hold it: on a busy machine a key can
+  // reach a window before it takes keys. Throws, saying what the field held, when it
+  // does not come to hold `text` within `limit`.
+  void ReplaceFieldText(const std::string& window, int x, int y, const std::string& text,
+                        std::chrono::seconds limit = std::chrono::seconds(60)) const;
+  // Presses `keys` (a copy: "ctrl+c") in `window` until the clipboard holds a new text
+  // for which `wanted` holds, and returns it. The clipboard is emptied first, so that
+  // an earlier copy is never taken for this one. Throws, saying what the clipboard
+  // held last, when no such text came within `limit`.
+  std::string Copy(const std::string& window, const std::string& keys,
+                   const std::function<bool(const std::string&)>& wanted,
+                   std::chrono::seconds limit = std::chrono::seconds(60)) const;
   // The window's pixels, 3 bytes (red, green, blue) each, row by row.
   std::string Pixels(const std::string& window) const;
   // Saves a picture of the window with its frame to `png`.
   void Screenshot(const std::string& window, const std::string& png) const;
 
  private:
+  // The clipboard's text; empty when it holds none.
+  std::string Clipboard() const;
+  // Leaves the clipboard empty.
+  void EmptyClipboard() const;
+  // Focuses `window` and has xdotool `verb` ("key", "type") `argument` there; false
+  // when the window is gone or did not take the focus.
+  bool TryInput(const std::string& window, const std::string& verb, const std::string& argument) const;
+  // Copy without the throw: whether `wanted` came to hold, the last text in `last`.
+  bool TryCopy(const std::string& window, const std::string& keys,
+               const std::function<bool(const std::string&)>& wanted, std::chrono::seconds limit,
+               std::string& last) const;
   // The id of a visible window whose title matches `title`; empty when there is none.
   std::string FindWindow(const std::string& title) const;
   // Runs `argv` on this display; throws with its stderr when it fails.
