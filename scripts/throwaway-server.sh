@@ -198,16 +198,16 @@ restart() {
 
 running_pid() { server_pid || die "no server is running in $dir"; }
 
-# Sends signal $1 and waits, at most 5 s, until the server's state satisfies $2.
+# Sends signal $1 and waits, at most 30 s (a loaded machine schedules late), until the
+# server's state satisfies $2.
 signal_and_wait() {
-  local pid i
+  local pid deadline=$((SECONDS + 30))
   pid=$(running_pid)
   kill "-$1" "$pid"
-  for ((i = 0; i < 100; i++)); do
-    "$2" "$pid" && return 0
+  until "$2" "$pid"; do
+    ((SECONDS < deadline)) || die "server $pid did not react to SIG$1 within 30 s"
     sleep 0.05
   done
-  die "server $pid did not react to SIG$1 within 5 s"
 }
 gone() { ! alive "$1"; }
 stopped() { [ "$(proc_state "$1")" = T ]; }

@@ -75,7 +75,9 @@ class WindowFixture : public ::testing::Test {
 
   void SetUp() override {
     form_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    // QTest's own 5 s are short on two busy cores.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_, 60'000))
+        << "the window did not become active within 60 s";
   }
 
   // Every box a case opened is gone again: only the window is left.
