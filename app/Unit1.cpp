@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTextBlock>
 
 #include "application.h"
@@ -57,6 +59,33 @@ class RunInProgress : public QObject {
   }
 };
 
+// Windows' habits for its controls, which Qt leaves to the platform's dialogs: a
+// field that gains the focus by the window's activation selects its text, as one
+// entered by Tab already does in Qt, so that typing replaces it; a focused push button
+// is pressed by Enter as well as by Space. Enter in a field still does nothing.
+class WindowsKeyboardHabits : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      auto* field = qobject_cast<QLineEdit*>(watched);
+      if (field && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+        field->selectAll();
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* button = qobject_cast<QPushButton*>(watched);
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+          (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        button->click();
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -75,6 +104,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   repair::GiveFixedAccount(con);
   con.Server = repair::kDefaultHost;
   qry1.Connection = &con;
+
+  auto* habits = new WindowsKeyboardHabits(this);
+  for (QWidget* control :
+       {static_cast<QWidget*>(edt1), static_cast<QWidget*>(edt2), static_cast<QWidget*>(btn1)}) {
+    control->installEventFilter(habits);
+  }
 
   connect(btn1, &QPushButton::clicked, this,
           [this] { application::CallHandler([this] { btn1Click(btn1); }); });

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QSignalSpy>
 
+#include <optional>
+
 #include "application.h"
 #include "repair_settings.h"
 #include "support/window_fixture.h"
@@ -72,6 +74,54 @@ TEST_F(WindowTest, StartsInThePortFieldAndTabsToTheButtonAndTheHost) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
   }
+}
+
+// As in a Windows edit control, a field entered by the window's activation or by Tab
+// has its text selected: what is typed replaces it.
+TEST_F(WindowTest, TypingIntoAFieldJustEnteredReplacesItsText) {
+  ASSERT_EQ(QApplication::focusWidget(), edt1_);
+  QTest::keyClicks(edt1_, QStringLiteral("5"));
+  EXPECT_EQ(edt1_->text(), QStringLiteral("5"));
+
+  QTest::keyClick(edt1_, Qt::Key_Tab);
+  QTest::keyClick(btn1_, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), edt2_);
+  QTest::keyClicks(edt2_, QStringLiteral("10.0.0.5"));
+  EXPECT_EQ(edt2_->text(), QStringLiteral("10.0.0.5"));
+}
+
+// A focused push button is pressed by Enter on Windows, as by Space. The port is one
+// refused before any traffic, so the box shows that a run took place.
+TEST_F(WindowTest, EnterOnTheFocusedButtonRuns) {
+  edt1_->setText(QStringLiteral("70000"));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    btn1_->setFocus();
+    support::BoxAnswerer answerer;
+    QTest::keyClick(btn1_, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_TRUE(answerer.seen().seen) << "no run for key " << key;
+    EXPECT_EQ(answerer.seen().text, QStringLiteral("Port 70000 is outside the range 1 to 65535.")) << key;
+  }
+}
+
+// During a run the window does not repaint; the wait cursor shows that it works, and
+// is gone once the box tells the outcome.
+TEST_F(WindowTest, ShowsTheWaitCursorForTheRunOnly) {
+  edt1_->setText(QStringLiteral("70000"));
+  std::optional<Qt::CursorShape> during_run;
+  // Fires at the first chance the run gives the event loop: while it runs, if the
+  // cursor is to be shown then.
+  QTimer::singleShot(0, [&] {
+    during_run = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+  });
+  std::optional<Qt::CursorShape> at_the_box;
+  support::BoxAnswerer answerer([&] {
+    at_the_box = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+  });
+  QTest::mouseClick(btn1_, Qt::LeftButton);
+  ASSERT_TRUE(answerer.seen().seen);
+  EXPECT_EQ(during_run, Qt::WaitCursor);
+  EXPECT_EQ(at_the_box, Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WindowTest, EnterOrEscapeInAFieldStartsNothing) {

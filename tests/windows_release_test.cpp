@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -61,6 +62,34 @@ TEST_P(WindowsProgramTest, NeedsNoDllBesideIt) {
   }
 }
 
+// What Windows and Explorer read from the program: its manifest (the Windows versions
+// it was made for, sharp on every monitor, long paths), its version with a Chinese
+// description, and the icon. binutils' windres lists a program's resources as a
+// resource script.
+TEST_P(WindowsProgramTest, PresentsItselfAsAWindowsProgram) {
+  const fs::path program = support::WindowsProgram(GetParam());
+  ASSERT_FALSE(HasFailure());
+  const auto listed =
+      support::RunProcess({"x86_64-w64-mingw32-windres", "-J", "coff", "-O", "rc", "-i", program.string()});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const std::string& resources = listed.out;
+  const std::string name = program.filename().string();
+  for (const std::string& must_hold : std::vector<std::string>{
+           "RT_MANIFEST",
+           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
+           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
+           "PerMonitorV2",
+           "<longPathAware xmlns=\"\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\"\">true<",
+           "VERSIONINFO",
+           "VALUE \"OriginalFilename\", \"" + name + "\"",
+           "BLOCK \"080404B0\"",                   // Simplified Chinese
+           "\\x8868\\x4fee\\x590d\\x5de5\\x5177",  // 表修复工具, in the Chinese description
+           "\"MAINICON\" 14 /* RT_GROUP_ICON */",
+       }) {
+    EXPECT_NE(resources.find(must_hold), std::string::npos) << name << " lacks " << must_hold;
+  }
+}
+
 // "Project1.exe" → "Project1", "unique-no-repair.exe" → "uniquenorepair"
 std::string CaseName(const ::testing::TestParamInfo<const char*>& program) {
   std::string name;
@@ -81,11 +110,19 @@ TEST(WindowsProgram, TheWindowOpensNoConsole) {
   EXPECT_NE(dump.out.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos) << dump.out;
 }
 
-TEST(WindowsArchive, HoldsBothProgramsAndTheReadMe) {
+// The release archive; the calling test fails, naming the command that builds it,
+// when it is not there.
+fs::path ReleaseArchive() {
   const fs::path archive = fs::path(UNR_WINDOWS_BIN).parent_path() / "dist" /
                            ("unique-no-repair-" UNR_VERSION "-windows-x86_64.zip");
-  ASSERT_TRUE(fs::is_regular_file(archive))
+  EXPECT_TRUE(fs::is_regular_file(archive))
       << "no archive at '" << archive.string() << "': build it with bash scripts/build-windows.sh";
+  return archive;
+}
+
+TEST(WindowsArchive, HoldsBothProgramsAndTheReadMe) {
+  const fs::path archive = ReleaseArchive();
+  ASSERT_FALSE(HasFailure());
   support::TempFolder unpacked;
   const auto unzip = support::RunProcess(
       {"cmake", "-E", "chdir", unpacked.path().string(), "cmake", "-E", "tar", "xf", archive.string()});
@@ -101,10 +138,28 @@ TEST(WindowsArchive, HoldsBothProgramsAndTheReadMe) {
               support::ReadFile(support::WindowsProgram(program)))
         << program << " is not the one built";
   }
+}
+
+// The read-me says what an operator needs before pressing, and every Notepad shows its
+// Chinese: UTF-8 with a byte-order mark, lines ended by CR LF.
+TEST(WindowsArchive, TheReadMeReadsInNotepadAndSaysWhatMattersBeforeARepair) {
+  support::TempFolder unpacked;
+  const auto unzip = support::RunProcess({"cmake", "-E", "chdir", unpacked.path().string(), "cmake", "-E",
+                                          "tar", "xf", ReleaseArchive().string(), "README.txt"});
+  ASSERT_EQ(unzip.exit_code, 0) << unzip.err;
   const std::string readme = support::ReadFile(unpacked.path() / "README.txt");
-  for (const char* must_say : {"ValtuMySQL", "55723", "Project1.exe", "unique-no-repair.exe",
-                               "放到包含 ValtuMySQL 文件夹的那个文件夹中", "\r\n"}) {
+  EXPECT_TRUE(readme.starts_with("\xEF\xBB\xBF")) << "no byte-order mark";
+  EXPECT_EQ(std::regex_search(readme, std::regex("[^\r]\n|\r[^\n]")), false) << "a line not ended by CR LF";
+  for (const char* must_say : {"ValtuMySQL", "55723", "Project1.exe", "unique-no-repair.exe", "velkarin",
+                               "Windows 8.1", "mysqldump", "--check", "10061", "Access denied",
+                               "Lock wait timeout", "already exists", "Tablespace", "Extract All"}) {
     EXPECT_NE(readme.find(must_say), std::string::npos) << "the read-me lacks: " << must_say;
+  }
+  // Each of --check's exit codes is explained, in Chinese and in English.
+  for (const char code : {'0', '1', '2', '3'}) {
+    const std::regex explained(std::string("\r\n +") + code + "  \\S");
+    const auto found = std::distance(std::sregex_iterator(readme.begin(), readme.end(), explained), {});
+    EXPECT_EQ(found, 2) << "exit code " << code << " is explained " << found << " times";
   }
 }
 

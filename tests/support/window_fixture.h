@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Unit1.h"
 
 namespace support {
@@ -40,11 +42,13 @@ struct SeenBox {
 // call that shows a box returns.
 class BoxAnswerer {
  public:
-  BoxAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
+  // `on_box` is called when the box is found, before it is read.
+  explicit BoxAnswerer(std::function<void()> on_box = {}) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, on_box] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       timer_.stop();
+      if (on_box) on_box();
       seen_.seen = true;
       seen_.title = box->windowTitle();
       seen_.text = box->text();
