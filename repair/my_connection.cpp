@@ -41,6 +41,16 @@ void SetOption(MYSQL* handle, mysql_option option, const Value* value) {
   }
 }
 
+// A host as a failure names it: at most the 100 bytes the client library quotes of
+// it, cut where a character begins.
+std::string HostAsNamed(const std::string& host) {
+  constexpr std::size_t kNamed = 100;
+  if (host.size() <= kNamed) return host;
+  std::size_t end = kNamed;
+  while (end > 0 && (static_cast<unsigned char>(host[end]) & 0xC0) == 0x80) --end;
+  return host.substr(0, end) + "…";
+}
+
 std::string SecondsText(std::chrono::seconds bound) {
   return std::to_string(bound.count()) + (bound.count() == 1 ? " second" : " seconds");
 }
@@ -202,7 +212,14 @@ void TMyConnection::Open() {
                   "Opening the connection to " + address + ":" + std::to_string(Port) +
                       " did not finish within " + SecondsText(timeouts_.connect));
   }
-  if (!connected) throw DbError::FromHandle(h);
+  if (!connected) {
+    // The library's text names the host at most; a wrong port is the commonest
+    // mistake, so the failure names both after that text, which stays whole.
+    const DbError failed = DbError::FromHandle(h);
+    throw DbError(
+        failed.Number(), failed.SqlState(),
+        std::string(failed.what()) + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port));
+  }
   handle_ = std::move(handle);
 }
 

@@ -142,7 +142,7 @@ const CheckCase kCases[] = {
      true,
      1,
      {},
-     "Can't connect to server on '127.0.0.1' (111)\n"},
+     "Can't connect to server on '127.0.0.1' (111) — 127.0.0.1, port "},
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
@@ -211,7 +211,11 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   const Snapshot after = Take();
 
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
-  EXPECT_EQ(result.err, c.err);
+  // A failure's message, which ends in the port, starts with c.err.
+  if (c.err.empty()) {
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
   for (const std::string& part : says) {
     EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
   }

@@ -67,10 +67,11 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
       {{"--port", "70000"}, "Port 70000 is outside the range 1 to 65535", ".\n"},
       {{"--port=-1"}, "Port -1 is outside the range 1 to 65535", ".\n"},
       {{"--port", "$FFFFFFFF"}, "Port -1 is outside the range 1 to 65535", ".\n"},
-      {{"--port", "1"}, "Can't connect to server on '127.0.0.1' (", ")\n"},
+      // A failed opening names the host and the port after the library's text.
+      {{"--port", "1"}, "Can't connect to server on '127.0.0.1' (", ") — 127.0.0.1, port 1.\n"},
       {{"--host", "no-such-host.invalid", "--port", server_.PortText()},
        "Unknown server host 'no-such-host.invalid' (",
-       ")\n"},
+       ") — no-such-host.invalid, port " + server_.PortText() + ".\n"},
   };
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments);
@@ -155,16 +156,19 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
     std::string completion;  // stdout after a repair
     std::string busy;        // stderr when the server is busy
   };
+  // The failed opening names the host and the port after an em dash (GB18030 A1AA).
+  const std::string at = " 127.0.0.1, port " + busy_port + ".\n";
   const Case cases[] = {
       {"zh_CN.GB18030", "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n",
-       "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6.\n"},
+       "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6 \xa1\xaa" + at},
       {"en_US.ISO-8859-1",
        R"(\u4fee\u590d\u5b8c\u6210\uff01)"
        "\n",
        R"(\u670d\u52a1\u5668\u5fd9: caf)"
-       "\xe9.\n"},
-      {"C.UTF-8", "修复完成！\n", "服务器忙: café.\n"},
-      {"C", "修复完成！\n", "服务器忙: café.\n"},
+       "\xe9 \\u2014" +
+           at},
+      {"C.UTF-8", "修复完成！\n", "服务器忙: café —" + at},
+      {"C", "修复完成！\n", "服务器忙: café —" + at},
   };
   for (const auto& c : cases) {
     const locale_t installed = newlocale(LC_CTYPE_MASK, c.locale.c_str(), locale_t{});

@@ -77,10 +77,15 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     std::string message;
     bool waits_for_the_connect_bound = false;
   };
+  // A failed opening names the host and the port after the library's text.
+  const auto at = [](const std::string& host, const std::string& port) {
+    return " — " + host + ", port " + port;
+  };
+  const std::string unused_port = std::to_string(support::UnusedPort());
   const Case cases[] = {
       // The errno of the refused connect, ECONNREFUSED (111).
-      {"no listener", "127.0.0.1", std::to_string(support::UnusedPort()), "", "", CR_CONNECTION_ERROR,
-       "HY000", "Can't connect to server on '127.0.0.1' (111)"},
+      {"no listener", "127.0.0.1", unused_port, "", "", CR_CONNECTION_ERROR, "HY000",
+       "Can't connect to server on '127.0.0.1' (111)" + at("127.0.0.1", unused_port)},
       // The whole opening has the connect bound, and a byte now and then does not
       // stretch it; the layer's own deadline ends it, ahead of the library's bound on
       // the single wait for the greeting.
@@ -89,12 +94,15 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
       {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "",
        CR_SERVER_LOST, "HY000", out_of_time(trickling.port()), true},
       {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", CR_UNKNOWN_HOST,
-       "HY000", "Unknown server host 'no-such-host.invalid' (-2)"},
-      // The library quotes at most 100 bytes of the host.
+       "HY000",
+       "Unknown server host 'no-such-host.invalid' (-2)" + at("no-such-host.invalid", server_.PortText())},
+      // The library quotes at most 100 bytes of the host, and so does the layer.
       {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", CR_UNKNOWN_HOST,
-       "HY000", "Unknown server host '" + std::string(100, 'h') + "' (-2)"},
+       "HY000",
+       "Unknown server host '" + std::string(100, 'h') + "' (-2)" +
+           at(std::string(100, 'h') + "…", server_.PortText())},
       {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
-       "Unknown server host '数据库服务器' (-2)"},
+       "Unknown server host '数据库服务器' (-2)" + at("数据库服务器", server_.PortText())},
       // Connector/C would read these as options and as a list of hosts with ports.
       {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "",
        DbError::kLayerError, "HY000", "The host name contains \";\", which no host name has"},
@@ -103,9 +111,11 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
       {"a wrong password", "127.0.0.1", server_.PortText(),
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", ER_ACCESS_DENIED_ERROR, "28000",
-       "Access denied for user 'root'@'127.0.0.1' (using password: YES)"},
+       "Access denied for user 'root'@'127.0.0.1' (using password: YES)" +
+           at("127.0.0.1", server_.PortText())},
       {"an unknown database", "127.0.0.1", server_.PortText(), "DROP DATABASE velkarin",
-       "CREATE DATABASE velkarin", ER_BAD_DB_ERROR, "42000", "Unknown database 'velkarin'"},
+       "CREATE DATABASE velkarin", ER_BAD_DB_ERROR, "42000",
+       "Unknown database 'velkarin'" + at("127.0.0.1", server_.PortText())},
   };
   auto admin = Sql("mysql");
   for (const auto& c : cases) {

@@ -165,7 +165,9 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
     std::string err;  // what stderr holds
   };
   const Case cases[] = {
-      {{"--port", std::to_string(server.port())}, 1, "Too many connections" + shown + ".\n"},
+      {{"--port", std::to_string(server.port())},
+       1,
+       "Too many connections" + shown + " — 127.0.0.1, port " + std::to_string(server.port()) + ".\n"},
       {{"stray" + hostile}, 2, "stray" + shown + "\n"},
       {{"--port", "1" + hostile}, 2, "\"1" + shown + "\" is not a port number\n"},
   };

@@ -111,7 +111,8 @@ TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
   // Port 1 on the loopback: nothing listens there, the connection is refused.
   const Box refused = Repair("1", true);
   EXPECT_NE(refused.copied.find("Project1"), std::string::npos) << refused.copied;
-  EXPECT_NE(refused.copied.find("Can't connect to server on '127.0.0.1' (10061)"), std::string::npos)
+  EXPECT_NE(refused.copied.find("Can't connect to server on '127.0.0.1' (10061) — 127.0.0.1, port 1."),
+            std::string::npos)
       << refused.copied;
   EXPECT_GT(refused.red_pixels, 50) << "the error box shows no stop icon";
   EXPECT_TRUE(display_.HasWindow("unique_no")) << "the window is gone after the error";
