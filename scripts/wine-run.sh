@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine the way the tests do, and exits with its exit code:
 #   wine-run.sh PROGRAM.exe [ARGUMENT...]
+# With UNR_WINE_DESKTOP=WIDTHxHEIGHT the program runs on a Wine virtual desktop of
+# that size, where Wine draws Windows' own window frames, as Windows does, instead of
+# leaving them to the X window manager (the exit code is then the desktop's).
 # The Wine prefix is the project's own (made once, outside the source tree), Wine's
 # debug chatter is off, it offers to install neither Mono nor Gecko, the locale is
 # UTF-8, so that Chinese text in arguments and output crosses intact, and Wine's own
@@ -52,5 +55,8 @@ if [ -n "${DISPLAY:-}" ]; then
   # A session lingers for a few seconds after its last program, bound to a display
   # that may be gone by now (an earlier test's): wait for it to end, or end it.
   timeout 20 wineserver -w || wineserver -k || true
+fi
+if [ -n "${UNR_WINE_DESKTOP:-}" ]; then
+  exec "$wine" explorer "/desktop=unique-no-repair,$UNR_WINE_DESKTOP" "$@"
 fi
 exec "$wine" "$@"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/form_places.h"
 #include "support/process.h"
@@ -39,6 +40,7 @@ struct Box {
   int red_pixels = 0;
 };
 
+// Project1.exe under the X window manager, which draws the frames of Wine's windows.
 class WineWindowTest : public ::testing::Test {
  protected:
   const fs::path built_ = support::WindowsProgram("Project1.exe");
@@ -47,21 +49,33 @@ class WineWindowTest : public ::testing::Test {
   std::unique_ptr<support::ChildProcess> program_;
   std::string form_;
 
+  // A Wine virtual desktop's size ("1280x800") to run on instead, where Wine draws
+  // Windows' own frames as Windows does.
+  virtual std::string Desktop() const { return {}; }
+
   void SetUp() override {
     ASSERT_FALSE(HasFailure());
     const fs::path installed = server_.folder() / "Project1.exe";
     fs::copy_file(built_, installed);
-    program_ = std::make_unique<support::ChildProcess>(display_.On(support::UnderWine(installed)));
+    std::vector<std::string> argv = support::UnderWine(installed);
+    if (!Desktop().empty()) argv.insert(argv.begin(), {"env", "UNR_WINE_DESKTOP=" + Desktop()});
+    program_ = std::make_unique<support::ChildProcess>(display_.On(argv));
     form_ = display_.WaitForWindow("unique_no", 120);
     ASSERT_FALSE(form_.empty()) << "Project1.exe showed no window within 120 s; visible windows: "
                                 << display_.VisibleWindowTitles();
   }
 
   // Types `port` into the port field, presses 修复, reads the box the run ends with
-  // and closes it. A box with the stop icon is awaited until the icon shows.
+  // and closes it.
   Box Repair(const std::string& port, bool stop_icon) {
     display_.ReplaceFieldText(form_, support::kPortField.x, support::kPortField.y, port);
     display_.Click(form_, support::kRepairButton.x, support::kRepairButton.y);
+    return ReadAndCloseBox(stop_icon);
+  }
+
+  // Reads the box a run ends with and closes it. A box with the stop icon is awaited
+  // until the icon shows.
+  Box ReadAndCloseBox(bool stop_icon) {
     // Qt keeps an invisible 1 x 1 window named after the program: visible ones only.
     const std::string box_window = display_.WaitForWindow("^Project1$");
     EXPECT_FALSE(box_window.empty()) << "no box captioned Project1 appeared; visible windows: "
@@ -88,15 +102,57 @@ class WineWindowTest : public ::testing::Test {
   }
 };
 
+// Project1.exe on a Wine virtual desktop.
+class WineDesktopWindowTest : public WineWindowTest {
+ protected:
+  std::string Desktop() const override { return "1280x800"; }
+};
+
 // The window lies where it was designed, its outer size the designed one. Wine's
 // frame under a window manager is a caption alone, so the client area starts at the
 // designed left and ends at the designed right and bottom.
 TEST_F(WineWindowTest, LiesWhereItWasDesignedWithItsOuterSize) {
-  const auto client = display_.ClientArea(form_);
+  const auto client = display_.Geometry(form_);
   EXPECT_EQ(client.x, 496);
   EXPECT_EQ(client.x + client.width, 496 + 437);
   EXPECT_EQ(client.y + client.height, 375 + 121);
   EXPECT_GT(client.y, 375) << "no caption above the client area";
+}
+
+// On a virtual desktop Wine draws Windows' frame itself, and a window's X window is
+// the whole window, frame included.
+TEST_F(WineDesktopWindowTest, LiesWhereItWasDesignedWithItsOuterSize) {
+  const auto outer = display_.Geometry(form_);
+  EXPECT_EQ(outer.x, 496);
+  EXPECT_EQ(outer.y, 375);
+  EXPECT_EQ(outer.width, 437);
+  EXPECT_EQ(outer.height, 121);
+}
+
+// Windows' habits: the port field has the focus at start with its text selected, so
+// that typing replaces it; Enter in a field starts nothing; Enter on the focused
+// button repairs.
+TEST_F(WineWindowTest, TypingAtStartReplacesThePortAndEnterPressesOnlyTheButton) {
+  server_.Damage();
+  // The copy of the selection shows that the window takes keys and that all of
+  // "3306" is selected.
+  display_.Copy(form_, "ctrl+c", [](const std::string& text) { return text == "3306"; });
+  ASSERT_TRUE(display_.TryType(form_, server_.PortText()));
+  EXPECT_EQ(display_.Copy(form_, "ctrl+a ctrl+c", [](const std::string& text) { return !text.empty(); }),
+            server_.PortText());
+
+  // Return in the port field, then Tab, Tab to the host field and Return there. Keys
+  // are taken in order: had a Return started a run, the copy after it would meet its
+  // box instead of the host field.
+  display_.Key(form_, "Return Tab Tab Return");
+  EXPECT_EQ(display_.Copy(form_, "ctrl+a ctrl+c", [](const std::string& text) { return !text.empty(); }),
+            "127.0.0.1");
+  EXPECT_FALSE(display_.HasWindow("^Project1$")) << "Enter in a field started a run";
+
+  display_.Key(form_, "Tab Tab Return");  // from the host field to the port field, then to the button
+  const Box done = ReadAndCloseBox(false);
+  EXPECT_NE(done.copied.find("修复完成！"), std::string::npos) << done.copied;
+  support::ExpectTheTableIsRepaired(server_.port());
 }
 
 TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {

@@ -96,12 +96,16 @@ bool VirtualDisplay::TryKey(const std::string& window, const std::string& keys) 
   return TryInput(window, "key", keys);
 }
 
+bool VirtualDisplay::TryType(const std::string& window, const std::string& text) const {
+  return TryInput(window, "type", text);
+}
+
 void VirtualDisplay::Click(const std::string& window, int x, int y) const {
   Run({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click",
        "1"});
 }
 
-VirtualDisplay::Rect VirtualDisplay::ClientArea(const std::string& window) const {
+VirtualDisplay::Rect VirtualDisplay::Geometry(const std::string& window) const {
   const std::string info = Run({"xwininfo", "-id", window});
   const auto value = [&](const std::string& label) {
     const auto at = info.find(label + ":");

@@ -40,13 +40,17 @@ class VirtualDisplay {
   // Key, telling whether the keys were sent: false when the window is gone or did not
   // take the focus.
   bool TryKey(const std::string& window, const std::string& keys) const;
+  // Types `text` into `window` as keys; false as TryKey.
+  bool TryType(const std::string& window, const std::string& text) const;
   void Click(const std::string& window, int x, int y) const;
 
-  // Where the window's client area lies on the screen, without the frame.
+  // Where the X window `window` lies on the screen: under the window manager a
+  // window's client area, without the frame the manager draws; on a Wine virtual
+  // desktop the whole window, with the frame Wine draws.
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
   };
-  Rect ClientArea(const std::string& window) const;
+  Rect Geometry(const std::string& window) const;
 
   // Clicks the text field at (x, y) of `window`, replaces its text by `text`, and
   // copies it back until the field is seen to hold it: on a busy machine a key can
