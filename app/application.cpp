@@ -1,12 +1,34 @@
 #include "application.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include "message_text.h"
 
 namespace application {
+namespace {
+
+// Widens `box` so that its caption can be read. Qt sizes a box by its text and buttons,
+// with little room for the title bar, where Windows also draws the window's icon and
+// its close button: a short message gave a box too narrow for "Project1".
+void FitToCaption(QMessageBox& box) {
+  const int caption =
+      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+  // The icon, the close button and the margins: about a title bar's height each.
+  const int width = caption + 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    // The box's own layout keeps its size: a spacer across its full width holds it open.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+  }
+}
+
+}  // namespace
 
 QString TitleFor(const QString& executable_path) {
   const QString name = QFileInfo(executable_path).fileName().section(QLatin1Char('.'), 0, 0);
@@ -19,6 +41,7 @@ void ShowException(const std::exception& error) {
   QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(repair::WithFullStop(error.what())),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  FitToCaption(box);
   box.exec();
 }
 
@@ -27,6 +50,7 @@ void ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
+  FitToCaption(box);
   box.exec();
 }
 

@@ -177,6 +177,11 @@ TEST_F(WindowTest, ShowsTheOutcomeInABoxCaptionedWithTheTitle) {
   EXPECT_EQ(completion.buttons, 1);
   EXPECT_TRUE(completion.ok_is_default);
   EXPECT_TRUE(completion.centred_on_screen);
+  // Wide enough for its caption, with the icon and the close button Windows draws
+  // beside it, a title bar's height each.
+  const int caption =
+      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(completion.title);
+  EXPECT_GE(completion.width, caption + 2 * completion.title_bar_height);
 
   edt1_->setText(QStringLiteral("70000"));
   const support::SeenBox error = Click();

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +37,8 @@ struct SeenBox {
   int buttons = 0;
   bool ok_is_default = false;
   bool centred_on_screen = false;
+  int width = 0;
+  int title_bar_height = 0;  // the box's style's
 };
 
 // Watches for the next message box, reads it and presses its OK button, so that a
@@ -58,6 +61,8 @@ class BoxAnswerer {
       seen_.ok_is_default = box->defaultButton() == box->button(QMessageBox::Ok);
       const QPoint offset = box->frameGeometry().center() - box->screen()->geometry().center();
       seen_.centred_on_screen = offset.manhattanLength() <= 2;
+      seen_.width = box->width();
+      seen_.title_bar_height = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     timer_.start(10);
