@@ -177,11 +177,12 @@ TEST_F(WindowTest, ShowsTheOutcomeInABoxCaptionedWithTheTitle) {
   EXPECT_EQ(completion.buttons, 1);
   EXPECT_TRUE(completion.ok_is_default);
   EXPECT_TRUE(completion.centred_on_screen);
-  // Wide enough for its caption, with the icon and the close button Windows draws
-  // beside it, a title bar's height each.
+  // Wide enough for its caption, with the icon, the close button and the margins that
+  // Windows draws beside it, about a title bar's height each (Qt's own room for them,
+  // 50 pixels, left "Project1" unreadable under Wine).
   const int caption =
       QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(completion.title);
-  EXPECT_GE(completion.width, caption + 2 * completion.title_bar_height);
+  EXPECT_GE(completion.width, caption + 3 * completion.title_bar_height);
 
   edt1_->setText(QStringLiteral("70000"));
   const support::SeenBox error = Click();
