@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTextBlock>
+
+#include <cmath>
 
 #include "application.h"
 #include "message_text.h"
@@ -116,18 +119,36 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 bool TForm1::event(QEvent* event) {
-  // The designed size includes the frame, which the window system reports only once
-  // the window is shown; without a frame the client area takes the whole size.
-  if (!frame_fitted_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    // A frame may have no width at all, only a caption (Wine's, under a window
-    // manager that draws the borders), so only a frame of no size at all waits.
-    if (!frame.isNull()) {
+  // The designed place and size are the frame's, which the window system reports only
+  // once the window is shown: the client area is fitted inside it then.
+  const auto type = event->type();
+  if (!frame_fitted_ && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+    if (const auto frame = Frame()) {
       frame_fitted_ = true;
-      resize(kOuterSize - frame);
+      setGeometry(QRect(property("place").toPoint(), kOuterSize) - *frame);
     }
   }
   return QWidget::event(event);
+}
+
+std::optional<QMargins> TForm1::Frame() const {
+  if (!isVisible()) return std::nullopt;
+  // Windows tells the frame it draws; its pixels are Qt's times the screen's scale.
+  if (QGuiApplication::platformName() == QLatin1String("windows")) {
+    const auto drawn = repair::platform::WindowFrameMargins(static_cast<std::uintptr_t>(winId()));
+    if (!drawn) return std::nullopt;
+    const double scale = devicePixelRatioF();
+    const auto logical = [scale](int pixels) { return static_cast<int>(std::lround(pixels / scale)); };
+    return QMargins(logical(drawn->left), logical(drawn->top), logical(drawn->right), logical(drawn->bottom));
+  }
+  // Elsewhere the window manager's frame shows in Qt's frame geometry once it is
+  // there. It may have no width at all, only a caption (Wine's, under a window
+  // manager that draws the borders), so only a frame of no size at all is waited for.
+  const QRect outer = frameGeometry(), client = geometry();
+  const QMargins managed(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
+  if (managed.isNull()) return std::nullopt;
+  return managed;
 }
 
 void TForm1::btn1Click(QObject* /*sender*/) {

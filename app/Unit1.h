@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 #include "my_connection.h"
 #include "ui_Unit1.h"
@@ -24,6 +27,10 @@ class TForm1 : public QWidget, private Ui::TForm1 {
  private:
   // Runs the repair with the fields' texts; catches nothing.
   void btn1Click(QObject* sender);
+
+  // The frame around the client area, once the window is shown and the window system
+  // tells it.
+  std::optional<QMargins> Frame() const;
 
   bool frame_fitted_ = false;
 };

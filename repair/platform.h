@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,16 @@ using Socket = int;
 // wait short, so the caller consults its own clock again. A wait the system refuses
 // counts as ready, so that the caller's next call on the socket meets the fault.
 bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept;
+
+// The widths of a shown top-level window's frame around its client area, in the
+// system's pixels: its borders and its caption.
+struct FrameMargins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The frame of the shown window `native_window` (an HWND) as Windows reports it, which
+// is what a window's outer size means there. Nothing elsewhere, where the frame is the
+// window manager's and the toolkit's report is all there is.
+std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t native_window) noexcept;
 
 }  // namespace repair::platform

@@ -179,4 +179,6 @@ bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int millise
   return ready > 0;
 }
 
+std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t) noexcept { return std::nullopt; }
+
 }  // namespace repair::platform

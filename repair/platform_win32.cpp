@@ -123,4 +123,16 @@ bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int millise
   return select(0, &readable, &writable, &failed, &limit) != 0;  // SOCKET_ERROR too: see platform.h
 }
 
+std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t native_window) noexcept {
+  const auto window = reinterpret_cast<HWND>(native_window);
+  RECT outer, client;
+  POINT origin{0, 0};  // the client area's top left on the screen
+  if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client) || !ClientToScreen(window, &origin)) {
+    return std::nullopt;
+  }
+  return FrameMargins{static_cast<int>(origin.x - outer.left), static_cast<int>(origin.y - outer.top),
+                      static_cast<int>(outer.right - (origin.x + client.right)),
+                      static_cast<int>(outer.bottom - (origin.y + client.bottom))};
+}
+
 }  // namespace repair::platform
