@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db_error.h"
 #include "support/files.h"
 #include "support/general_log.h"
 #include "support/listener.h"
@@ -20,7 +21,6 @@
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 #include "support/wait_until.h"
-#include "table_check.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ const CheckCase kCases[] = {
      {"Table velkarin.unique_no: usable.\nRows: 3.\nNext counter: 55726.\nHighest unique_no: 55725.\n",
       "A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 55725 would be "
       "issued a second time.\n",
-      "The folder below this program is the server's own.\n", "Other sessions using velkarin: none.\n",
-      "Verdict: no repair needed.\n"},
+      "The folder below this program is the server's own (seen through the server's process).\n",
+      "Other sessions using velkarin: none.\n", "Verdict: no repair needed.\n"},
      ""},
     {"DamagedTable",
      [](const Setting& s) {
@@ -223,14 +223,14 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   EXPECT_EQ(before.table, after.table);
 
   // Every statement of the check only reads; opening the connection sets the
-  // session's own lock wait, as for a repair.
+  // session's own lock wait, as for a repair, and the check shortens it.
   const std::set<unsigned long> tests_own{admin_.Id(), application_ ? application_->Id() : 0};
   int statements = 0;
   for (const auto& entry : ReadGeneralLog(log)) {
     if (tests_own.count(entry.session) || entry.command != "Query") continue;
     ++statements;
     const bool reads = entry.argument.starts_with("SELECT ") || entry.argument.starts_with("SHOW ") ||
-                       entry.argument == "SET SESSION lock_wait_timeout=15";
+                       entry.argument.starts_with("SET SESSION lock_wait_timeout=");
     EXPECT_TRUE(reads) << "a statement that may change something: " << entry.argument;
   }
   EXPECT_EQ(statements > 0, !c.refused_port) << statements << " statements logged";
