@@ -327,7 +327,9 @@ std::string VerdictLine(const CheckFacts& facts, const Judgement& judgement) {
   std::string line;
   switch (judgement.verdict) {
     case Verdict::NotNeeded:
-      return "Verdict: no repair needed.";
+      if (judgement.reasons.empty()) return "Verdict: no repair needed.";
+      line = "Verdict: no repair needed; ";
+      break;
     case Verdict::NeededAndShouldWork:
       return "Verdict: a repair is needed and should work.";
     case Verdict::CannotTell:
