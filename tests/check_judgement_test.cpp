@@ -72,109 +72,203 @@ struct JudgementCase {
 
 const JudgementCase kJudgementCases[] = {
     {"Usable", kMariaDb1011, TableState::Usable, nullptr, Verdict::NotNeeded, {}},
-    {"UsableMyIsam", kMariaDb1011, TableState::Usable, [](CheckFacts& f) { f.table.engine = "MyISAM"; },
-     Verdict::NotNeeded, {{Cause::DiffersFromRepairs, {}}}},
-    {"UsableWithAnotherColumn", kMariaDb1011, TableState::Usable,
-     [](CheckFacts& f) { f.table.columns.push_back({"note", "text"}); }, Verdict::NotNeeded,
+    {"UsableMyIsam",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) { f.table.engine = "MyISAM"; },
+     Verdict::NotNeeded,
      {{Cause::DiffersFromRepairs, {}}}},
-    {"UsableOnMySql8", "8.0.36", TableState::Usable,
-     [](CheckFacts& f) { f.table.columns[1].type = "bigint"; }, Verdict::NotNeeded, {}},
+    {"UsableWithAnotherColumn",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.columns.push_back({"note", "text"});
+     },
+     Verdict::NotNeeded,
+     {{Cause::DiffersFromRepairs, {}}}},
+    {"UsableOnMySql8",
+     "8.0.36",
+     TableState::Usable,
+     [](CheckFacts& f) { f.table.columns[1].type = "bigint"; },
+     Verdict::NotNeeded,
+     {}},
     // A lock says nothing about the definition: no verdict, whatever the rest says.
     {"InUse", kMySql56, TableState::InUse, NoBrda, Verdict::CannotTell, {{Cause::TableInUse, {}}}},
     {"View", kMariaDb1011, TableState::View, nullptr, Verdict::NeededButWillNotWork, {{Cause::IsView, {}}}},
     {"DamagedOnMariaDb", kMariaDb1011, TableState::Damaged, nullptr, Verdict::NeededAndShouldWork, {}},
-    {"DamagedOnMariaDbWithoutBrda", kMariaDb1011, TableState::Damaged, NoBrda, Verdict::NeededAndShouldWork, {}},
-    {"DamagedOnMariaDbBrdaMyIsam", kMariaDb1011, TableState::Damaged, BrdaIsMyIsam,
-     Verdict::NeededButWillNotWork, {{Cause::CopyNotInnoDb, {}}}},
-    {"AbsentWithStrayTablespace", kMariaDb1011, TableState::Absent,
-     [](CheckFacts& f) { f.folder.tablespace = FileState::Present; }, Verdict::NeededButWillNotWork,
+    {"DamagedOnMariaDbWithoutBrda",
+     kMariaDb1011,
+     TableState::Damaged,
+     NoBrda,
+     Verdict::NeededAndShouldWork,
+     {}},
+    {"DamagedOnMariaDbBrdaMyIsam",
+     kMariaDb1011,
+     TableState::Damaged,
+     BrdaIsMyIsam,
+     Verdict::NeededButWillNotWork,
+     {{Cause::CopyNotInnoDb, {}}}},
+    {"AbsentWithStrayTablespace",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) { f.folder.tablespace = FileState::Present; },
+     Verdict::NeededButWillNotWork,
      {{Cause::StrayTablespace, {}}}},
-    {"UnreadableDefinitionInnoDbHolds", kMariaDb1011, TableState::Unreadable,
+    {"UnreadableDefinitionInnoDbHolds",
+     kMariaDb1011,
+     TableState::Unreadable,
      [](CheckFacts& f) {
        f.table.innodb_holds_table = true;
        f.folder.target = FileState::Present;
      },
-     Verdict::NeededButWillNotWork, {{Cause::UnreadableDefinition, {}}}},
+     Verdict::NeededButWillNotWork,
+     {{Cause::UnreadableDefinition, {}}}},
     // 5.5.62: 1109 for INNODB_SYS_TABLES. The copy's obstacles are judged all the same,
     // under the condition that InnoDB still holds the table.
-    {"MySql55WithoutBrda", kMySql55, TableState::Missing, [](CheckFacts& f) { InnoDbUnread(f), NoBrda(f); },
-     Verdict::NeededButMayNotWork, {{Cause::NoCopyForDrop, {C::InnoDbHoldsTable}}}},
-    {"MySql55BrdaMyIsam", kMySql55, TableState::Missing, [](CheckFacts& f) { InnoDbUnread(f), BrdaIsMyIsam(f); },
-     Verdict::NeededButMayNotWork, {{Cause::CopyNotInnoDb, {C::InnoDbHoldsTable}}}},
+    {"MySql55WithoutBrda",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) { InnoDbUnread(f), NoBrda(f); },
+     Verdict::NeededButMayNotWork,
+     {{Cause::NoCopyForDrop, {C::InnoDbHoldsTable}}}},
+    {"MySql55BrdaMyIsam",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) { InnoDbUnread(f), BrdaIsMyIsam(f); },
+     Verdict::NeededButMayNotWork,
+     {{Cause::CopyNotInnoDb, {C::InnoDbHoldsTable}}}},
     {"MySql55BrdaInnoDb", kMySql55, TableState::Missing, InnoDbUnread, Verdict::NeededAndShouldWork, {}},
     // One file per table: the .ibd is either the damaged table's or a stray one.
-    {"MySql55TablespacePresent", kMySql55, TableState::Missing,
+    {"MySql55TablespacePresent",
+     kMySql55,
+     TableState::Missing,
      [](CheckFacts& f) { InnoDbUnread(f), f.folder.tablespace = FileState::Present; },
-     Verdict::NeededButMayNotWork, {{Cause::StrayTablespace, {C::InnoDbDoesNotHoldTable}}}},
+     Verdict::NeededButMayNotWork,
+     {{Cause::StrayTablespace, {C::InnoDbDoesNotHoldTable}}}},
     // 5.6.24: INNODB_SYS_TABLES says 1 while the orphan exists.
     {"MySql56Damaged", kMySql56, TableState::Damaged, nullptr, Verdict::NeededAndShouldWork, {}},
-    {"MySql56WithoutBrda", kMySql56, TableState::Damaged, NoBrda, Verdict::NeededButWillNotWork,
+    {"MySql56WithoutBrda",
+     kMySql56,
+     TableState::Damaged,
+     NoBrda,
+     Verdict::NeededButWillNotWork,
      {{Cause::NoCopyForDrop, {}}}},
-    {"MySql56BrdaMyIsam", kMySql56, TableState::Damaged, BrdaIsMyIsam, Verdict::NeededButWillNotWork,
+    {"MySql56BrdaMyIsam",
+     kMySql56,
+     TableState::Damaged,
+     BrdaIsMyIsam,
+     Verdict::NeededButWillNotWork,
      {{Cause::CopyNotInnoDb, {}}}},
     // unique_no.frm already there: the copy is not made, so brda.frm's engine is beside the point.
-    {"MySql56TargetPresent", kMySql56, TableState::Damaged,
+    {"MySql56TargetPresent",
+     kMySql56,
+     TableState::Damaged,
      [](CheckFacts& f) { BrdaIsMyIsam(f), f.folder.target = FileState::Present; },
-     Verdict::NeededButWillNotWork, {{Cause::NoCopyForDrop, {}}}},
-    {"MySql56FolderNotServers", kMySql56, TableState::Damaged,
-     [](CheckFacts& f) { f.folder.ownership = Ownership::NotOwn; }, Verdict::NeededButWillNotWork,
+     Verdict::NeededButWillNotWork,
+     {{Cause::NoCopyForDrop, {}}}},
+    {"MySql56FolderNotServers",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.ownership = Ownership::NotOwn; },
+     Verdict::NeededButWillNotWork,
      {{Cause::NoCopyForDrop, {}}}},
     // A server in a container, or on another machine: "own" is not claimed.
-    {"MySql56RemoteHost", kMySql56, TableState::Damaged,
+    {"MySql56RemoteHost",
+     kMySql56,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.host = "db.example";
        f.folder.ownership = Ownership::CannotTell;
        f.folder.ownership_basis = OwnershipBasis::RemoteHost;
      },
-     Verdict::NeededButMayNotWork, {{Cause::NoCopyForDrop, {C::FolderIsNotServers}}}},
-    {"MySql56NoProgramPath", kMySql56, TableState::Damaged,
+     Verdict::NeededButMayNotWork,
+     {{Cause::NoCopyForDrop, {C::FolderIsNotServers}}}},
+    {"MySql56NoProgramPath",
+     kMySql56,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.folder = {};
        f.folder.state = FolderState::NoProgramPath;
      },
-     Verdict::NeededButWillNotWork, {{Cause::NoCopyForDrop, {}}}},
+     Verdict::NeededButWillNotWork,
+     {{Cause::NoCopyForDrop, {}}}},
     {"MySql8Damaged", "8.0.36", TableState::Damaged, NoBrda, Verdict::NeededAndShouldWork, {}},
-    {"UnknownVersionDamaged", "", TableState::Damaged, NoBrda, Verdict::NeededButMayNotWork,
+    {"UnknownVersionDamaged",
+     "",
+     TableState::Damaged,
+     NoBrda,
+     Verdict::NeededButMayNotWork,
      {{Cause::NoCopyForDrop, {C::ServerNeedsDefinitionFile}}}},
     // Not root: the 0700 folder and the server's process are out of sight.
-    {"MariaDbFolderClosed", kMariaDb1011, TableState::Damaged, FolderClosed, Verdict::NeededButMayNotWork,
+    {"MariaDbFolderClosed",
+     kMariaDb1011,
+     TableState::Damaged,
+     FolderClosed,
+     Verdict::NeededButMayNotWork,
      {{Cause::CopyNotInnoDb, {C::FolderIsServers, C::CopyIsNotInnoDbDefinition}}}},
-    {"MySql55FolderClosed", kMySql55, TableState::Missing, [](CheckFacts& f) { InnoDbUnread(f), FolderClosed(f); },
+    {"MySql55FolderClosed",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) { InnoDbUnread(f), FolderClosed(f); },
      Verdict::NeededButMayNotWork,
      {{Cause::StrayTablespace, {C::InnoDbDoesNotHoldTable, C::FolderIsServers, C::TablespaceIsThere}},
       {Cause::CopyNotInnoDb, {C::InnoDbHoldsTable, C::FolderIsServers, C::CopyIsNotInnoDbDefinition}}}},
     // Read-only servers: MariaDB 10.11 wants READ_ONLY ADMIN, older servers SUPER.
-    {"ReadOnlyWithoutTheRight", kMariaDb1011, TableState::Damaged,
+    {"ReadOnlyWithoutTheRight",
+     kMariaDb1011,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.server.read_only = true;
        f.server.rights = std::vector<std::string>{"SELECT", "DROP", "CREATE", "SUPER"};
      },
-     Verdict::NeededButWillNotWork, {{Cause::ServerReadOnly, {}}}},
-    {"ReadOnlyWithTheRight", kMariaDb1011, TableState::Damaged,
+     Verdict::NeededButWillNotWork,
+     {{Cause::ServerReadOnly, {}}}},
+    {"ReadOnlyWithTheRight",
+     kMariaDb1011,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.server.read_only = true;
        f.server.rights = std::vector<std::string>{"SELECT", "READ_ONLY ADMIN"};
      },
-     Verdict::NeededAndShouldWork, {}},
-    {"ReadOnlyRightsUnread", kMariaDb1011, TableState::Absent, [](CheckFacts& f) { f.server.read_only = true; },
-     Verdict::NeededButMayNotWork, {{Cause::ServerReadOnly, {C::AccountCannotBypassReadOnly}}}},
-    {"ReadOnlyMySql56Super", kMySql56, TableState::Damaged,
+     Verdict::NeededAndShouldWork,
+     {}},
+    {"ReadOnlyRightsUnread",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) { f.server.read_only = true; },
+     Verdict::NeededButMayNotWork,
+     {{Cause::ServerReadOnly, {C::AccountCannotBypassReadOnly}}}},
+    {"ReadOnlyMySql56Super",
+     kMySql56,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.server.read_only = true;
        f.server.rights = std::vector<std::string>{"SUPER"};
      },
-     Verdict::NeededAndShouldWork, {}},
-    {"SuperReadOnly", "5.7.44", TableState::Damaged,
+     Verdict::NeededAndShouldWork,
+     {}},
+    {"SuperReadOnly",
+     "5.7.44",
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.server.read_only = f.server.super_read_only = true;
        f.server.rights = std::vector<std::string>{"SUPER"};
      },
-     Verdict::NeededButWillNotWork, {{Cause::ServerReadOnly, {}}}},
-    {"InnoDbReadOnly", kMariaDb1011, TableState::Absent, [](CheckFacts& f) { f.server.innodb_read_only = true; },
-     Verdict::NeededButWillNotWork, {{Cause::InnoDbReadOnly, {}}}},
+     Verdict::NeededButWillNotWork,
+     {{Cause::ServerReadOnly, {}}}},
+    {"InnoDbReadOnly",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) { f.server.innodb_read_only = true; },
+     Verdict::NeededButWillNotWork,
+     {{Cause::InnoDbReadOnly, {}}}},
     // A usable table needs no repair, read-only or not.
-    {"UsableOnReadOnly", kMariaDb1011, TableState::Usable, [](CheckFacts& f) { f.server.innodb_read_only = true; },
-     Verdict::NotNeeded, {}},
+    {"UsableOnReadOnly",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) { f.server.innodb_read_only = true; },
+     Verdict::NotNeeded,
+     {}},
 };
 
 void PrintTo(const JudgementCase& c, std::ostream* out) { *out << c.name; }
@@ -213,39 +307,61 @@ struct WordingCase {
 };
 
 const WordingCase kWordingCases[] = {
-    {"OneRowOneNumber", kMariaDb1011, TableState::Usable,
+    {"OneRowOneNumber",
+     kMariaDb1011,
+     TableState::Usable,
      [](CheckFacts& f) {
        f.table.rows = 1;
        f.table.highest = 55723;
      },
-     {"Rows: 1.", "A repair drops this row and sets the counter back to 55723: the number 55723 would be issued "
-                  "a second time."}},
-    {"MySql55WithoutBrda", kMySql55, TableState::Missing, [](CheckFacts& f) { InnoDbUnread(f), NoBrda(f); },
-     {"Table velkarin.unique_no: the server says it does not exist; whether InnoDB still holds it could not be "
+     {"Rows: 1.",
+      "A repair drops this row and sets the counter back to 55723: the number 55723 would be issued "
+      "a second time."}},
+    {"MySql55WithoutBrda",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) { InnoDbUnread(f), NoBrda(f); },
+     {"Table velkarin.unique_no: the server says it does not exist; whether InnoDB still holds it could not "
+      "be "
       "read.",
       "Verdict: a repair is needed; whether it would work cannot be told: if InnoDB still holds the table, a "
-      "repair will not work: this server needs a definition file to drop the table, and the copy cannot help: "
+      "repair will not work: this server needs a definition file to drop the table, and the copy cannot "
+      "help: "
       "there is no brda.frm to copy."}},
-    {"InUse", kMariaDb1011, TableState::InUse,
+    {"InUse",
+     kMariaDb1011,
+     TableState::InUse,
      [](CheckFacts& f) { f.table.lock_holders = std::vector<std::uint64_t>{41}; },
      {"Table velkarin.unique_no: in use: another session holds or awaits a lock on it, so it was not read.",
       "Sessions holding or awaiting a lock on it: 41.",
       "Verdict: whether a repair is needed cannot be told: another session holds or awaits a lock on "
       "unique_no (run the check again once it is free)."}},
-    {"MyIsamTable", kMariaDb1011, TableState::Usable, [](CheckFacts& f) { f.table.engine = "MyISAM"; },
-     {"It is not the table a repair creates (InnoDB; id varchar(32), unique_no bigint): its engine is MyISAM."}},
-    {"FolderClosed", kMariaDb1011, TableState::Damaged, FolderClosed,
-     {"Data folder below this program: /srv/ValtuMySQL/data/velkarin/ (present, but this program may not look "
+    {"MyIsamTable",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) { f.table.engine = "MyISAM"; },
+     {"It is not the table a repair creates (InnoDB; id varchar(32), unique_no bigint): its engine is "
+      "MyISAM."}},
+    {"FolderClosed",
+     kMariaDb1011,
+     TableState::Damaged,
+     FolderClosed,
+     {"Data folder below this program: /srv/ValtuMySQL/data/velkarin/ (present, but this program may not "
+      "look "
       "into it)",
-      "Whether the folder below this program is the server's cannot be told: this program cannot find or look "
+      "Whether the folder below this program is the server's cannot be told: this program cannot find or "
+      "look "
       "into the server's process."}},
-    {"RemoteHost", kMariaDb1011, TableState::Damaged,
+    {"RemoteHost",
+     kMariaDb1011,
+     TableState::Damaged,
      [](CheckFacts& f) {
        f.host = "db.example";
        f.folder.ownership = Ownership::CannotTell;
        f.folder.ownership_basis = OwnershipBasis::RemoteHost;
      },
-     {"Whether the folder below this program is the server's cannot be told: the server runs on db.example, and "
+     {"Whether the folder below this program is the server's cannot be told: the server runs on db.example, "
+      "and "
       "unless that is this machine, a copy lands out of the server's reach."}},
 };
 
@@ -276,7 +392,8 @@ TEST(CheckJson, HoldsTheJudgementInAsciiOnly) {
   facts.sessions.push_back({7, "app", "10.0.0.5:5123", "Sleep", 12, "", true});
   const std::string text = Joined(CheckJson(facts, Judge(facts)));
   for (const char c : text) {
-    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f))
+        << "byte " << static_cast<int>(static_cast<unsigned char>(c));
   }
   const auto json = nlohmann::json::parse(text);
   EXPECT_EQ(json["server"]["version"], "5.5.62-\x1b]0;title\x07-\xef\xbf\xbd-修复");

@@ -51,6 +51,9 @@ struct CheckCase {
   int exit_code;
   std::vector<std::string> says;  // parts of stdout (whole lines end in "\n")
   std::string err;
+  std::vector<std::string> options = {};  // beside --check and --port
+  bool as_another_user = false;           // run as nobody, who may not look into the server's folders
+  std::vector<std::string> never_says = {};
 };
 
 const CheckCase kCases[] = {
@@ -134,6 +137,88 @@ const CheckCase kCases[] = {
       "If an open transaction has used unique_no, a repair now would wait 15 seconds for it and then fail.\n",
       "Verdict: no repair needed.\n"},
      ""},
+    // A session that has locked the table is no finding about its definition: nothing
+    // waits on the lock, and nothing is advised.
+    {"TableLockedByAnotherSession",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port());
+       s.application->Execute("LOCK TABLES unique_no WRITE");
+       return std::vector<std::string>{};
+     },
+     false,
+     1,
+     {"Table velkarin.unique_no: in use: another session holds or awaits a lock on it, so it was not read.\n",
+      "The server does not say which session holds the lock.\n",
+      "Verdict: whether a repair is needed cannot be told: another session holds or awaits a lock on "
+      "unique_no "
+      "(run the check again once it is free).\n"},
+     "",
+     {},
+     false,
+     {"cannot read", "unique_no.frm away", "Rows:"}},
+    {"View",
+     [](const Setting& s) {
+       s.admin.Execute("CREATE VIEW velkarin.unique_no AS SELECT id, no AS unique_no FROM velkarin.brda");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: a view, not a table; a repair cannot drop it.\n",
+      "Verdict: a repair is needed but will not work as things stand: unique_no is a view, which DROP TABLE "
+      "does "
+      "not drop, so CREATE TABLE finds the name taken.\n"},
+     "",
+     {},
+     false,
+     {"usable", "Rows:"}},
+    // The program's account loses the right to write on a read-only server.
+    {"ReadOnlyServer",
+     [](const Setting& s) {
+       s.server.Damage();
+       s.admin.Execute("SET GLOBAL read_only = 1");
+       s.admin.Execute("REVOKE READ_ONLY ADMIN ON *.* FROM 'root'@'127.0.0.1'");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"The server is read-only (read_only) for accounts without the right to bypass it.\n",
+      "Verdict: a repair is needed but will not work as things stand: the server is read-only (read_only) "
+      "and "
+      "refuses this account's DROP and CREATE.\n"},
+     ""},
+    // MariaDB makes a database's folder 0700: an operator other than the server's
+    // account may not look into it, nor at the server's process.
+    {"OperatorMayNotLookIntoTheFolder",
+     [](const Setting& s) {
+       s.server.Damage();
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"/ValtuMySQL/data/velkarin/ (present, but this program may not look into it)\n",
+      "Whether the folder below this program is the server's cannot be told: this program cannot find or "
+      "look "
+      "into the server's process.\n",
+      "Verdict: a repair is needed; whether it would work cannot be told: if the folder below this program "
+      "is "
+      "the server's and the repair copies a brda.frm that is not an InnoDB table's definition, a repair will "
+      "not work: "},
+     "",
+     {},
+     true,
+     {"missing", "not the server's:", "brda.frm:"}},
+    {"Json",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"{\n  \"exit_code\": 0,\n", "\"servers_own\": \"yes\",", "\"rows\": 3,", "\"state\": \"usable\"",
+      "\"verdict\": \"not_needed\"\n}\n"},
+     "",
+     {"--json"}},
     {"RefusedPort",
      [](const Setting& s) {
        CreateTableWithRows(s);
@@ -207,13 +292,25 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   const Snapshot before = Take();
   const fs::path log = server_.LogStatements();
   const std::string port = c.refused_port ? std::to_string(support::UnusedPort()) : server_.PortText();
-  const auto result = support::RunProcess({installed_, "--check", "--port", port});
+  std::vector<std::string> argv{installed_, "--check", "--port", port};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  if (c.as_another_user) {
+    ASSERT_TRUE(support::RunningAsRoot())
+        << "this case runs the program as the user nobody (setpriv): run the "
+           "tests as root";
+    fs::permissions(installed_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    argv = support::AsUnprivilegedUser(argv);
+  }
+  const auto result = support::RunProcess(argv);
   const Snapshot after = Take();
 
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
   EXPECT_EQ(result.err, c.err);
   for (const std::string& part : says) {
     EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
+  }
+  for (const std::string& part : c.never_says) {
+    EXPECT_EQ(result.out.find(part), std::string::npos) << "says: " << part << "\nin:\n" << result.out;
   }
   for (const auto& [name, content] : after.files) {
     EXPECT_TRUE(before.files.count(name) && before.files.at(name) == content)
