@@ -262,12 +262,16 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
   const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
   const Clock::time_point own_deadline = Clock::now() + bound;
   const Clock::time_point deadline = std::min(own_deadline, limits.deadline);
-  // A connection left in the middle of an answer is of no further use. It is cut off
-  // first, so that freeing an answer read only in part reads no more of it.
+  // A connection left in the middle of an answer is of no further use. An answer read
+  // only in part is freed apart from it: freed with it, the library would read the
+  // rest first, which a server sending rows without end never ends.
   MYSQL_RES* result = nullptr;
   const auto give_up = [&](const DbError& error) {
     CutOff(h);
-    if (result) mysql_free_result(result);
+    if (result) {
+      result->handle = nullptr;
+      mysql_free_result(result);
+    }
     Connection->SetConnected(false);
     throw error;
   };
