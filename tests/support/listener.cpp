@@ -141,7 +141,6 @@ std::string LengthCoded(std::string_view text) {
 // Waits at most `stop`'s time for what `client` sends; false once it has gone.
 bool ReadPacket(int client, std::stop_token stop) {
   std::string header;
-  std::size_t length = 0;
   for (std::size_t wanted = 4; wanted > 0 && !stop.stop_requested();) {
     pollfd entry{client, POLLIN, 0};
     if (poll(&entry, 1, 100) <= 0) continue;
@@ -152,9 +151,10 @@ bool ReadPacket(int client, std::stop_token stop) {
     if (header.size() < 4) {
       header.append(buffer, static_cast<std::size_t>(got));
       if (header.size() == 4) {
-        length = static_cast<unsigned char>(header[0]) | static_cast<unsigned char>(header[1]) << 8 |
-                 static_cast<unsigned char>(header[2]) << 16;
-        wanted = length;
+        const auto byte = [&](std::size_t i) {
+          return static_cast<std::size_t>(static_cast<unsigned char>(header[i]));
+        };
+        wanted = byte(0) | byte(1) << 8 | byte(2) << 16;
       }
     }
   }
