@@ -10,14 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "check_json.h"
 #include "check_report.h"
+#include "judgement.h"
 #include "message_text.h"
 #include "my_connection.h"
 #include "platform.h"
 #include "port_text.h"
+#include "read_facts.h"
 #include "repair_settings.h"
 #include "run_repair.h"
-#include "table_check.h"
 
 namespace {
 
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   app.add_flag("--check", check,
                "only report: whether the table needs a repair, what a repair would drop and "
                "whether it would work; changes nothing (exit 0: no repair needed, 3: needed)");
+  bool json = false;
+  app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
   app.set_version_flag("--version", UNR_VERSION);
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform.
@@ -101,10 +105,13 @@ int main(int argc, char** argv) {
   try {
     repair::TMyConnection con;
     if (check) {
-      const repair::TableCheck found =
-          repair::CheckTable(host, port_text, repair::platform::ExecutablePath(), con);
-      for (const std::string& line : CheckReport(found, host)) Tell(Stream::Output, line);
-      return CheckExitCode(found);
+      const table_check::CheckFacts facts =
+          table_check::ReadFacts(host, port_text, repair::platform::ExecutablePath(), con);
+      const table_check::Judgement judgement = table_check::Judge(facts);
+      const auto lines =
+          json ? table_check::CheckJson(facts, judgement) : table_check::CheckReport(facts, judgement);
+      for (const std::string& line : lines) Tell(Stream::Output, line);
+      return table_check::ExitCode(judgement);
     }
     repair::TMyQuery qry1;
     qry1.Connection = &con;

@@ -1,14 +1,15 @@
 # Where the libraries come from.
-#   Linux: Debian's packages (libmariadb-dev, libcli11-dev, libgtest-dev).
+#   Linux: Debian's packages (libmariadb-dev, libcli11-dev, nlohmann-json3-dev,
+#     libgtest-dev).
 #   Windows, cross-built here: MariaDB Connector/C built from Debian's source by
 #     scripts/build-connector-windows.sh and linked statically, so the program needs
-#     no client library beside it; CLI11's headers and GoogleTest's source from
-#     Debian's packages, compiled for Windows.
+#     no client library beside it; the headers of CLI11 and nlohmann-json and
+#     GoogleTest's source from Debian's packages, compiled for Windows.
 #   Windows, built there: Connector/C's static library from UNR_CONNECTOR_PREFIX
-#     (MariaDB's installer lays it out the same way), CLI11 and GoogleTest from
-#     CMAKE_PREFIX_PATH.
-# Provides mariadb_client, CLI11::CLI11 and, when testing, GTest::gtest and
-# GTest::gtest_main.
+#     (MariaDB's installer lays it out the same way), CLI11, nlohmann-json and
+#     GoogleTest from CMAKE_PREFIX_PATH.
+# Provides mariadb_client, CLI11::CLI11, nlohmann_json::nlohmann_json and, when
+# testing, GTest::gtest and GTest::gtest_main.
 
 add_library(mariadb_client INTERFACE)
 if(WIN32)
@@ -46,6 +47,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)
   target_include_directories(CLI11::CLI11 INTERFACE "${CMAKE_BINARY_DIR}/cli11")
 
+  # nlohmann-json is headers only as well, copied for the same reason.
+  find_path(UNR_JSON_INCLUDE_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT UNR_JSON_INCLUDE_DIR)
+    message(FATAL_ERROR "nlohmann-json's headers were not found: install Debian's nlohmann-json3-dev")
+  endif()
+  file(COPY "${UNR_JSON_INCLUDE_DIR}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/nlohmann-json")
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${CMAKE_BINARY_DIR}/nlohmann-json")
+
   if(BUILD_TESTING)
     set(googletest_source /usr/src/googletest)
     if(NOT EXISTS "${googletest_source}/CMakeLists.txt")
@@ -58,6 +68,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   endif()
 else()
   find_package(CLI11 REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
   if(BUILD_TESTING)
     find_package(GTest REQUIRED)
   endif()

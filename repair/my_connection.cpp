@@ -272,4 +272,84 @@ void TMyQuery::Run(const char* what, Rows* rows) {
   }
 }
 
+TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
+  MYSQL* h = Connection ? Connection->Handle() : nullptr;
+  if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
+
+  const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
+  const Clock::time_point own_deadline = Clock::now() + bound;
+  const Clock::time_point deadline = std::min(own_deadline, limits.deadline);
+  // A connection left in the middle of an answer is of no further use. An answer read
+  // only in part is freed apart from it: freed with it, the library would read the
+  // rest first, which a server sending rows without end never ends.
+  MYSQL_RES* result = nullptr;
+  const auto give_up = [&](const DbError& error) {
+    CutOff(h);
+    if (result) {
+      result->handle = nullptr;
+      mysql_free_result(result);
+    }
+    Connection->SetConnected(false);
+    throw error;
+  };
+  const auto within_bound = [&](auto start, auto resume) {
+    if (FinishesBy(h, deadline, start, resume)) return;
+    const bool whole = limits.deadline <= own_deadline;
+    give_up(DbError(kOutOfTime, "HY000",
+                    std::string(whole ? limits.what : "The statement") + " did not finish within " +
+                        SecondsText(whole ? limits.whole : bound)));
+  };
+
+  int failed = 0;
+  const auto length = static_cast<unsigned long>(SQL.size());
+  within_bound([&] { return mysql_real_query_start(&failed, h, SQL.data(), length); },
+               [&](int events) { return mysql_real_query_cont(&failed, h, events); });
+  if (failed != 0) throw DbError::FromHandle(h);
+
+  Rows rows;
+  std::size_t bytes = 0;
+  for (bool first_result = true;; first_result = false) {
+    // Row by row: a stored result would take in all of an answer before it could be
+    // measured.
+    result = mysql_use_result(h);
+    if (result) {
+      const unsigned columns = mysql_num_fields(result);
+      for (;;) {
+        MYSQL_ROW row = nullptr;
+        within_bound([&] { return mysql_fetch_row_start(&row, result); },
+                     [&](int events) { return mysql_fetch_row_cont(&row, result, events); });
+        if (!row) break;
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (unsigned i = 0; i < columns; ++i) bytes += lengths[i];
+        if (first_result) {
+          if (rows.size() >= limits.max_rows) {
+            give_up(DbError::Layer("The answer to a statement held more than " +
+                                   std::to_string(limits.max_rows) + " rows"));
+          }
+          if (bytes > limits.max_bytes) {
+            give_up(DbError::Layer("The answer to a statement held more than " +
+                                   std::to_string(limits.max_bytes) + " bytes"));
+          }
+          auto& cells = rows.emplace_back();
+          for (unsigned i = 0; i < columns; ++i) {
+            cells.push_back(row[i] ? Cell(std::string(row[i], lengths[i])) : Cell());
+          }
+        }
+      }
+      // Read to its end (or failed): freeing it reads nothing more.
+      const bool broken = mysql_errno(h) != 0;
+      const DbError error = broken ? DbError::FromHandle(h) : DbError(0, "", "");
+      mysql_free_result(std::exchange(result, nullptr));
+      if (broken) throw error;
+    } else if (mysql_field_count(h) != 0) {
+      throw DbError::FromHandle(h);
+    }
+    int next = 0;
+    within_bound([&] { return mysql_next_result_start(&next, h); },
+                 [&](int events) { return mysql_next_result_cont(&next, h, events); });
+    if (next > 0) throw DbError::FromHandle(h);
+    if (next < 0) return rows;
+  }
+}
+
 }  // namespace repair

@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
-  libmariadb-dev libcli11-dev libgtest-dev
+  libmariadb-dev libcli11-dev nlohmann-json3-dev libgtest-dev
   mariadb-server-core mariadb-client
   qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick
   locales

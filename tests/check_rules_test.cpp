@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "folder_facts.h"
+#include "server_version.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
-#include "table_check.h"
 
 namespace {
 
-using repair::DefinitionFileRole;
+using table_check::DefinitionFileRole;
 
 struct VersionCase {
   std::string_view version_text;  // as a server reports it
@@ -52,7 +53,7 @@ constexpr VersionCase kVersionCases[] = {
 
 TEST(DefinitionFileRole, FollowsTheServersFamilyAndVersion) {
   for (const auto& c : kVersionCases) {
-    EXPECT_EQ(repair::DefinitionFileRoleOf(c.version_text), c.role) << '"' << c.version_text << '"';
+    EXPECT_EQ(table_check::DefinitionFileRoleOf(c.version_text), c.role) << '"' << c.version_text << '"';
   }
 }
 
@@ -71,7 +72,7 @@ constexpr HostCase kHostCases[] = {
 // Decides whether the report says that a copy cannot reach the server.
 TEST(IsLoopbackHost, NamesThisMachineOnlyForLoopbackHosts) {
   for (const auto& c : kHostCases) {
-    EXPECT_EQ(repair::IsLoopbackHost(c.host), c.loopback) << '"' << c.host << '"';
+    EXPECT_EQ(table_check::IsLoopbackHost(c.host), c.loopback) << '"' << c.host << '"';
   }
 }
 
@@ -86,14 +87,15 @@ TEST(SameFolder, ComparesFoldersNotTheirSpelling) {
   const std::string text = support::Utf8(folder);
   const std::string separator = support::Utf8(fs::path(std::string(1, fs::path::preferred_separator)));
 
-  EXPECT_TRUE(repair::SameFolder(text + separator, text));
-  EXPECT_TRUE(repair::SameFolder(text, support::Utf8(temp.path() / "other" / ".." / "data" / "velkarin")));
-  EXPECT_FALSE(repair::SameFolder(text, support::Utf8(temp.path() / "other")));
-  EXPECT_FALSE(repair::SameFolder(text, text + separator + "missing"));
+  EXPECT_TRUE(table_check::SameFolder(text + separator, text));
+  EXPECT_TRUE(
+      table_check::SameFolder(text, support::Utf8(temp.path() / "other" / ".." / "data" / "velkarin")));
+  EXPECT_FALSE(table_check::SameFolder(text, support::Utf8(temp.path() / "other")));
+  EXPECT_FALSE(table_check::SameFolder(text, text + separator + "missing"));
 #ifdef _WIN32
   std::string upper = text;
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  EXPECT_TRUE(repair::SameFolder(text + separator, upper));
+  EXPECT_TRUE(table_check::SameFolder(text + separator, upper));
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db_error.h"
 #include "support/files.h"
 #include "support/general_log.h"
 #include "support/listener.h"
@@ -20,7 +21,6 @@
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
 #include "support/wait_until.h"
-#include "table_check.h"
 
 namespace {
 
@@ -51,6 +51,9 @@ struct CheckCase {
   int exit_code;
   std::vector<std::string> says;  // parts of stdout (whole lines end in "\n")
   std::string err;
+  std::vector<std::string> options = {};  // beside --check and --port
+  bool as_another_user = false;           // run as nobody, who may not look into the server's folders
+  std::vector<std::string> never_says = {};
 };
 
 const CheckCase kCases[] = {
@@ -64,8 +67,8 @@ const CheckCase kCases[] = {
      {"Table velkarin.unique_no: usable.\nRows: 3.\nNext counter: 55726.\nHighest unique_no: 55725.\n",
       "A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 55725 would be "
       "issued a second time.\n",
-      "The folder below this program is the server's own.\n", "Other sessions using velkarin: none.\n",
-      "Verdict: no repair needed.\n"},
+      "The folder below this program is the server's own (seen through the server's process).\n",
+      "Other sessions using velkarin: none.\n", "Verdict: no repair needed.\n"},
      ""},
     {"DamagedTable",
      [](const Setting& s) {
@@ -134,6 +137,88 @@ const CheckCase kCases[] = {
       "If an open transaction has used unique_no, a repair now would wait 15 seconds for it and then fail.\n",
       "Verdict: no repair needed.\n"},
      ""},
+    // A session that has locked the table is no finding about its definition: nothing
+    // waits on the lock, and nothing is advised.
+    {"TableLockedByAnotherSession",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port());
+       s.application->Execute("LOCK TABLES unique_no WRITE");
+       return std::vector<std::string>{};
+     },
+     false,
+     1,
+     {"Table velkarin.unique_no: in use: another session holds or awaits a lock on it, so it was not read.\n",
+      "The server does not say which session holds the lock.\n",
+      "Verdict: whether a repair is needed cannot be told: another session holds or awaits a lock on "
+      "unique_no "
+      "(run the check again once it is free).\n"},
+     "",
+     {},
+     false,
+     {"cannot read", "unique_no.frm away", "Rows:"}},
+    {"View",
+     [](const Setting& s) {
+       s.admin.Execute("CREATE VIEW velkarin.unique_no AS SELECT id, no AS unique_no FROM velkarin.brda");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: a view, not a table; a repair cannot drop it.\n",
+      "Verdict: a repair is needed but will not work as things stand: unique_no is a view, which DROP TABLE "
+      "does "
+      "not drop, so CREATE TABLE finds the name taken.\n"},
+     "",
+     {},
+     false,
+     {"usable", "Rows:"}},
+    // The program's account loses the right to write on a read-only server.
+    {"ReadOnlyServer",
+     [](const Setting& s) {
+       s.server.Damage();
+       s.admin.Execute("SET GLOBAL read_only = 1");
+       s.admin.Execute("REVOKE READ_ONLY ADMIN ON *.* FROM 'root'@'127.0.0.1'");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"The server is read-only (read_only) for accounts without the right to bypass it.\n",
+      "Verdict: a repair is needed but will not work as things stand: the server is read-only (read_only) "
+      "and "
+      "refuses this account's DROP and CREATE.\n"},
+     ""},
+    // MariaDB makes a database's folder 0700: an operator other than the server's
+    // account may not look into it, nor at the server's process.
+    {"OperatorMayNotLookIntoTheFolder",
+     [](const Setting& s) {
+       s.server.Damage();
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"/ValtuMySQL/data/velkarin/ (present, but this program may not look into it)\n",
+      "Whether the folder below this program is the server's cannot be told: this program cannot find or "
+      "look "
+      "into the server's process.\n",
+      "Verdict: a repair is needed; whether it would work cannot be told: if the folder below this program "
+      "is "
+      "the server's and the repair copies a brda.frm that is not an InnoDB table's definition, a repair will "
+      "not work: "},
+     "",
+     {},
+     true,
+     {"missing", "not the server's:", "brda.frm:"}},
+    {"Json",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"{\n  \"exit_code\": 0,\n", "\"servers_own\": \"yes\",", "\"rows\": 3,", "\"state\": \"usable\"",
+      "\"verdict\": \"not_needed\"\n}\n"},
+     "",
+     {"--json"}},
     {"RefusedPort",
      [](const Setting& s) {
        CreateTableWithRows(s);
@@ -207,7 +292,16 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   const Snapshot before = Take();
   const fs::path log = server_.LogStatements();
   const std::string port = c.refused_port ? std::to_string(support::UnusedPort()) : server_.PortText();
-  const auto result = support::RunProcess({installed_, "--check", "--port", port});
+  std::vector<std::string> argv{installed_, "--check", "--port", port};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  if (c.as_another_user) {
+    ASSERT_TRUE(support::RunningAsRoot())
+        << "this case runs the program as the user nobody (setpriv): run the "
+           "tests as root";
+    fs::permissions(installed_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    argv = support::AsUnprivilegedUser(argv);
+  }
+  const auto result = support::RunProcess(argv);
   const Snapshot after = Take();
 
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
@@ -219,6 +313,9 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   for (const std::string& part : says) {
     EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
   }
+  for (const std::string& part : c.never_says) {
+    EXPECT_EQ(result.out.find(part), std::string::npos) << "says: " << part << "\nin:\n" << result.out;
+  }
   for (const auto& [name, content] : after.files) {
     EXPECT_TRUE(before.files.count(name) && before.files.at(name) == content)
         << name << " changed or appeared";
@@ -227,14 +324,14 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   EXPECT_EQ(before.table, after.table);
 
   // Every statement of the check only reads; opening the connection sets the
-  // session's own lock wait, as for a repair.
+  // session's own lock wait, as for a repair, and the check shortens it.
   const std::set<unsigned long> tests_own{admin_.Id(), application_ ? application_->Id() : 0};
   int statements = 0;
   for (const auto& entry : ReadGeneralLog(log)) {
     if (tests_own.count(entry.session) || entry.command != "Query") continue;
     ++statements;
     const bool reads = entry.argument.starts_with("SELECT ") || entry.argument.starts_with("SHOW ") ||
-                       entry.argument == "SET SESSION lock_wait_timeout=15";
+                       entry.argument.starts_with("SET SESSION lock_wait_timeout=");
     EXPECT_TRUE(reads) << "a statement that may change something: " << entry.argument;
   }
   EXPECT_EQ(statements > 0, !c.refused_port) << statements << " statements logged";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -87,6 +88,23 @@ TEST_F(WindowsCliTest, ReportsFailuresOnStderrAndCopiesNothing) {
     EXPECT_EQ(result.out, "") << c.arguments[1];
     EXPECT_FALSE(fs::exists(target)) << c.arguments[1];
   }
+}
+
+// The check's JSON from the Windows build. The host is loopback, and the server's data
+// folder, a Linux path, names under Wine (drive Z: is the root) the very folder below
+// the program.
+TEST_F(WindowsCliTest, ChecksAsJson) {
+  server_.Damage();
+  const auto result = Repair({"--check", "--json", "--port", server_.PortText()});
+  EXPECT_EQ(result.exit_code, 3) << result.err;
+  EXPECT_EQ(result.err, "");
+  const auto json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["table"]["state"], "damaged");
+  EXPECT_EQ(json["folder"]["brda_frm"], "definition");
+  EXPECT_EQ(json["folder"]["servers_own"], "yes");
+  EXPECT_EQ(json["folder"]["servers_own_basis"], "same_folder_here");
+  EXPECT_EQ(json["verdict"], "needed_should_work");
+  EXPECT_EQ(json["exit_code"], 3);
 }
 
 // On a console the text is written as UTF-16, so it reads right whatever the code

@@ -7,11 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace support {
@@ -119,6 +123,132 @@ void ErrorGreetingListener::Serve(std::stop_token stop) {
     // A packet this small leaves in one send; a client already gone fails it, harmlessly.
     send(client, packet_.data(), packet_.size(), MSG_NOSIGNAL);
     close(client);
+  }
+}
+
+namespace {
+
+// A packet of the client/server protocol: 3 bytes of length, the sequence number, the body.
+std::string Packet(std::uint8_t sequence, std::string_view body) {
+  const auto byte = [&](int shift) { return static_cast<char>((body.size() >> shift) & 0xFFu); };
+  return std::string{byte(0), byte(8), byte(16), static_cast<char>(sequence)} + std::string(body);
+}
+
+std::string LengthCoded(std::string_view text) {
+  return static_cast<char>(text.size()) + std::string(text);  // texts here are shorter than 251 bytes
+}
+
+// Waits at most `stop`'s time for what `client` sends; false once it has gone.
+bool ReadPacket(int client, std::stop_token stop) {
+  std::string header;
+  for (std::size_t wanted = 4; wanted > 0 && !stop.stop_requested();) {
+    pollfd entry{client, POLLIN, 0};
+    if (poll(&entry, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = recv(client, buffer, std::min(wanted, sizeof buffer), 0);
+    if (got <= 0) return false;
+    wanted -= static_cast<std::size_t>(got);
+    if (header.size() < 4) {
+      header.append(buffer, static_cast<std::size_t>(got));
+      if (header.size() == 4) {
+        const auto byte = [&](std::size_t i) {
+          return static_cast<std::size_t>(static_cast<unsigned char>(header[i]));
+        };
+        wanted = byte(0) | byte(1) << 8 | byte(2) << 16;
+      }
+    }
+  }
+  return !stop.stop_requested();
+}
+
+bool SendAll(int client, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// OK: no rows affected, no insert id, autocommit on, no warnings.
+constexpr std::string_view kOk("\x00\x00\x00\x02\x00\x00\x00", 7);
+
+}  // namespace
+
+ScriptedServer::ScriptedServer(Answer answer, std::size_t value_size)
+    : answer_(answer), value_size_(value_size) {
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+void ScriptedServer::Serve(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, 100) <= 0) continue;
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    Converse(client, stop);
+    close(client);
+  }
+}
+
+void ScriptedServer::Converse(int client, std::stop_token stop) {
+  // Protocol 10: version, connection id, scramble (8 + 12 bytes), capabilities (4.1
+  // protocol, secure connection, several statements and results, plugin auth), the
+  // character set utf8mb4, status autocommit, and the plugin's name.
+  const std::string greeting = std::string(
+                                   "\x0a"
+                                   "5.5.62-scripted\0"
+                                   "\x01\x00\x00\x00"
+                                   "abcdefgh\0",
+                                   30) +
+                               std::string(
+                                   "\x0f\xa2"
+                                   "\x2d"
+                                   "\x02\x00"
+                                   "\x0b\x00"
+                                   "\x15",
+                                   8) +
+                               std::string(10, '\0') + std::string("ijklmnopqrst\0", 13) +
+                               std::string("mysql_native_password\0", 22);
+  if (!SendAll(client, Packet(0, greeting)) || !ReadPacket(client, stop) || !SendAll(client, Packet(2, kOk)))
+    return;
+  for (bool first = true; ReadPacket(client, stop); first = false) {
+    if (first) {
+      if (!SendAll(client, Packet(1, kOk))) return;
+    } else if (answer_ == Answer::Trickle) {
+      for (const char byte : Packet(1, kOk)) {
+        if (!SendAll(client, std::string_view(&byte, 1))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    } else {
+      // A column count, the column, the end of the columns, then rows until the client goes.
+      const std::string column = LengthCoded("def") + LengthCoded("") + LengthCoded("") + LengthCoded("") +
+                                 LengthCoded("a") + LengthCoded("") +
+                                 std::string("\x0c\x21\x00\xff\xff\x00\x00\xfd\x00\x00\x00\x00\x00", 13);
+      std::uint8_t sequence = 4;
+      const std::string head =
+          Packet(1, "\x01") + Packet(2, column) + Packet(3, std::string("\xfe\x00\x00\x02\x00", 5));
+      if (!SendAll(client, head)) return;
+      // A value of up to 250 bytes takes one length byte; longer ones 0xfc and two.
+      const std::string value = value_size_ < 251
+                                    ? static_cast<char>(value_size_) + std::string(value_size_, 'x')
+                                    : std::string{'\xfc', static_cast<char>(value_size_ & 0xFF),
+                                                  static_cast<char>((value_size_ >> 8) & 0xFF)} +
+                                          std::string(value_size_, 'x');
+      while (!stop.stop_requested()) {
+        std::string rows;
+        for (int i = 0; i < 64; ++i) rows += Packet(sequence++, value);
+        if (!SendAll(client, rows)) return;
+      }
+      return;
+    }
   }
 }
 

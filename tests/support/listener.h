@@ -68,6 +68,35 @@ class ErrorGreetingListener {
   std::jthread thread_;
 };
 
+// A loopback TCP port whose server lets a client in as any account (a greeting, then
+// an OK for whatever login it sends), answers the first statement (the session's own
+// settings) at once, and every later one in the way chosen:
+//   Trickle  an OK packet, one byte each 200 ms (about 2 seconds a statement)
+//   Flood    a result of one column whose rows, each a value of `value_size` bytes,
+//            never end
+// One connection at a time. Its thread stops, and the connection closes, when it is
+// destroyed.
+class ScriptedServer {
+ public:
+  enum class Answer { Trickle, Flood };
+  explicit ScriptedServer(Answer answer, std::size_t value_size = 1);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  void Serve(std::stop_token stop);
+  void Converse(int client, std::stop_token stop);
+
+  Answer answer_;
+  std::size_t value_size_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
 // A loopback port nothing listens on: one the system has just handed out and freed.
 int UnusedPort();
 

@@ -1,0 +1,266 @@
+#include "check_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "check_report.h"
+
+namespace table_check {
+namespace {
+
+using nlohmann::json;
+
+template <typename Value>
+json OrNull(const std::optional<Value>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+const char* RoleName(DefinitionFileRole role) {
+  switch (role) {
+    case DefinitionFileRole::Needed:
+      return "needed";
+    case DefinitionFileRole::NotNeeded:
+      return "not_needed";
+    case DefinitionFileRole::NoneKept:
+      return "none_kept";
+    case DefinitionFileRole::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+const char* TableStateName(TableState state) {
+  switch (state) {
+    case TableState::Usable:
+      return "usable";
+    case TableState::InUse:
+      return "in_use";
+    case TableState::View:
+      return "view";
+    case TableState::Damaged:
+      return "damaged";
+    case TableState::Absent:
+      return "absent";
+    case TableState::Missing:
+      return "missing";
+    case TableState::Unreadable:
+      break;
+  }
+  return "unreadable";
+}
+
+const char* FileStateName(FileState state) {
+  switch (state) {
+    case FileState::Missing:
+      return "missing";
+    case FileState::Unknown:
+      return "unknown";
+    case FileState::Present:
+      return "present";
+    case FileState::NotRegular:
+      return "not_regular";
+    case FileState::Unreadable:
+      return "unreadable";
+    case FileState::NotADefinition:
+      return "not_a_definition";
+    case FileState::Definition:
+      break;
+  }
+  return "definition";
+}
+
+const char* FolderStateName(FolderState state) {
+  switch (state) {
+    case FolderState::NoProgramPath:
+      return "unknown_program_path";
+    case FolderState::Missing:
+      return "missing";
+    case FolderState::Hidden:
+      return "hidden";
+    case FolderState::Closed:
+      return "closed";
+    case FolderState::Open:
+      break;
+  }
+  return "present";
+}
+
+const char* OwnershipName(Ownership ownership) {
+  switch (ownership) {
+    case Ownership::Own:
+      return "yes";
+    case Ownership::NotOwn:
+      return "no";
+    case Ownership::CannotTell:
+      break;
+  }
+  return "cannot_tell";
+}
+
+const char* BasisName(OwnershipBasis basis) {
+  switch (basis) {
+    case OwnershipBasis::ServerProcess:
+      return "server_process";
+    case OwnershipBasis::SameFolderHere:
+      return "same_folder_here";
+    case OwnershipBasis::RemoteHost:
+      return "remote_host";
+    case OwnershipBasis::ProcessNotVisible:
+      return "process_not_visible";
+    case OwnershipBasis::NotSupported:
+      break;
+  }
+  return "not_supported";
+}
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::NotNeeded:
+      return "not_needed";
+    case Verdict::NeededAndShouldWork:
+      return "needed_should_work";
+    case Verdict::NeededButMayNotWork:
+      return "needed_may_not_work";
+    case Verdict::NeededButWillNotWork:
+      return "needed_will_not_work";
+    case Verdict::CannotTell:
+      break;
+  }
+  return "cannot_tell";
+}
+
+const char* CauseName(Cause cause) {
+  switch (cause) {
+    case Cause::TableInUse:
+      return "table_in_use";
+    case Cause::IsView:
+      return "is_view";
+    case Cause::ServerReadOnly:
+      return "server_read_only";
+    case Cause::InnoDbReadOnly:
+      return "innodb_read_only";
+    case Cause::StrayTablespace:
+      return "stray_tablespace";
+    case Cause::CopyNotInnoDb:
+      return "copy_not_innodb";
+    case Cause::NoCopyForDrop:
+      return "no_copy_for_drop";
+    case Cause::UnreadableDefinition:
+      return "unreadable_definition";
+    case Cause::DiffersFromRepairs:
+      break;
+  }
+  return "differs_from_repairs";
+}
+
+const char* ConditionName(Condition condition) {
+  switch (condition) {
+    case Condition::InnoDbHoldsTable:
+      return "innodb_holds_table";
+    case Condition::InnoDbDoesNotHoldTable:
+      return "innodb_does_not_hold_table";
+    case Condition::ServerNeedsDefinitionFile:
+      return "server_needs_definition_file";
+    case Condition::ServerReadsDefinitionFiles:
+      return "server_reads_definition_files";
+    case Condition::FolderIsServers:
+      return "folder_is_servers";
+    case Condition::FolderIsNotServers:
+      return "folder_is_not_servers";
+    case Condition::CopyIsNotInnoDbDefinition:
+      return "copy_is_not_innodb_definition";
+    case Condition::NoInnoDbDefinitionCopied:
+      return "no_innodb_definition_copied";
+    case Condition::TablespaceIsThere:
+      return "tablespace_is_there";
+    case Condition::AccountCannotBypassReadOnly:
+      break;
+  }
+  return "account_cannot_bypass_read_only";
+}
+
+json TableJson(const TableFacts& table) {
+  json columns = json::array();
+  for (const Column& column : table.columns)
+    columns.push_back({{"name", column.name}, {"type", column.type}});
+  const bool usable = table.state == TableState::Usable;
+  return {
+      {"state", TableStateName(table.state)},
+      {"error", table.error.empty() ? json(nullptr) : json(table.error)},
+      {"innodb_holds_table", OrNull(table.innodb_holds_table)},
+      {"rows", usable ? json(table.rows) : json(nullptr)},
+      {"next_counter", OrNull(table.next_counter)},
+      {"highest_unique_no", OrNull(table.highest)},
+      {"engine", usable ? json(table.engine) : json(nullptr)},
+      {"columns", usable ? columns : json(nullptr)},
+      {"lock_holders", OrNull(table.lock_holders)},
+  };
+}
+
+json FolderJson(const FolderFacts& folder) {
+  const bool known = folder.state != FolderState::NoProgramPath;
+  return {
+      {"path", known ? json(folder.path) : json(nullptr)},
+      {"state", FolderStateName(folder.state)},
+      {"brda_frm", FileStateName(folder.brda)},
+      {"brda_frm_engine_type",
+       folder.brda == FileState::Definition ? json(folder.brda_engine_type) : json(nullptr)},
+      {"unique_no_frm", FileStateName(folder.target)},
+      {"unique_no_ibd", FileStateName(folder.tablespace)},
+      {"servers_own", known ? json(OwnershipName(folder.ownership)) : json(nullptr)},
+      {"servers_own_basis", known ? json(BasisName(folder.ownership_basis)) : json(nullptr)},
+  };
+}
+
+}  // namespace
+
+std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& judgement) {
+  const ServerFacts& server = facts.server;
+  json sessions = json::array();
+  for (const Session& session : facts.sessions) {
+    sessions.push_back({{"id", session.id},
+                        {"user", session.user},
+                        {"host", session.host},
+                        {"command", session.command},
+                        {"seconds", session.seconds},
+                        {"state", session.state},
+                        {"open_transaction", session.open_transaction}});
+  }
+  json reasons = json::array();
+  for (const Reason& reason : judgement.reasons) {
+    json conditions = json::array();
+    for (const Condition condition : reason.conditions) conditions.push_back(ConditionName(condition));
+    reasons.push_back({{"cause", CauseName(reason.cause)},
+                       {"certain", reason.Certain()},
+                       {"conditions", conditions},
+                       {"text", ReasonText(reason, facts)}});
+  }
+  const json report = {
+      {"server",
+       {{"version", server.version_text},
+        {"definition_file_for_drop", RoleName(DefinitionFileRoleOf(server.version_text))},
+        {"datadir", server.datadir},
+        {"read_only", OrNull(server.read_only)},
+        {"super_read_only", OrNull(server.super_read_only)},
+        {"innodb_read_only", OrNull(server.innodb_read_only)}}},
+      {"table", TableJson(facts.table)},
+      {"folder", FolderJson(facts.folder)},
+      {"sessions", sessions},
+      {"repair_lock_wait_seconds", facts.lock_wait.count()},
+      {"verdict", VerdictName(judgement.verdict)},
+      {"reasons", reasons},
+      {"exit_code", ExitCode(judgement)},
+  };
+  // Escaped, the text holds no line end but those of the indentation.
+  const std::string text = report.dump(2, ' ', true, json::error_handler_t::replace);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace table_check

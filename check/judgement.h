@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vector>
+
+#include "check_facts.h"
+
+// What the facts of a check mean for a repair: one pure function, so that every
+// verdict can be reached from a table of facts, whatever server gave them.
+namespace table_check {
+
+enum class Verdict {
+  NotNeeded,             // the table is usable
+  NeededAndShouldWork,   // no obstacle is known
+  NeededButMayNotWork,   // only conditional obstacles: what they depend on could not be read
+  NeededButWillNotWork,  // at least one certain obstacle
+  CannotTell,            // the table could not be read (another session has locked it)
+};
+
+// What a reason depends on where the check could not read it: the reason holds if
+// every one of its conditions does.
+enum class Condition {
+  InnoDbHoldsTable,             // InnoDB still holds the table
+  InnoDbDoesNotHoldTable,       // InnoDB no longer holds the table
+  ServerNeedsDefinitionFile,    // DROP TABLE there needs the definition file
+  ServerReadsDefinitionFiles,   // the server keeps definition files at all
+  FolderIsServers,              // the folder below this program is the server's
+  FolderIsNotServers,           // ...is not the server's
+  CopyIsNotInnoDbDefinition,    // the repair copies a brda.frm that is no InnoDB table's definition
+  NoInnoDbDefinitionCopied,     // the repair copies no InnoDB table's definition
+  TablespaceIsThere,            // unique_no.ibd lies in the folder
+  AccountCannotBypassReadOnly,  // the account lacks the right to write while read_only is on
+};
+
+enum class Cause {
+  // The verdict CannotTell.
+  TableInUse,  // another session holds or awaits a lock on unique_no
+  // Obstacles to a repair.
+  IsView,          // unique_no is a view: DROP TABLE does not drop it, CREATE TABLE finds it there
+  ServerReadOnly,  // read_only (or super_read_only) refuses the account's DROP and CREATE
+  InnoDbReadOnly,  // innodb_read_only: InnoDB neither drops nor creates a table
+  // unique_no.ibd lies in the server's folder while InnoDB holds no such table: the
+  // server refuses CREATE TABLE while that file is there.
+  StrayTablespace,
+  // The copy would give the damaged table brda.frm as its definition, and that is no
+  // InnoDB table's (another engine's, or no definition at all): DROP TABLE then removes
+  // the file and leaves InnoDB's table, and CREATE TABLE finds it still there.
+  CopyNotInnoDb,
+  // The server needs a definition file to drop the damaged table, and the copy of an
+  // InnoDB definition does not reach its folder.
+  NoCopyForDrop,
+  // InnoDB holds the table while the server cannot read unique_no.frm: DROP TABLE
+  // removes the file and leaves the table, and the repair makes no copy over a file
+  // that exists.
+  UnreadableDefinition,
+  // Not an obstacle: a usable table that is not the one a repair creates (engine or
+  // columns), which a repair would replace.
+  DiffersFromRepairs,
+};
+
+struct Reason {
+  Cause cause;
+  std::vector<Condition> conditions;  // empty: certain
+  bool Certain() const { return conditions.empty(); }
+  friend bool operator==(const Reason&, const Reason&) = default;
+};
+
+struct Judgement {
+  Verdict verdict = Verdict::NotNeeded;
+  std::vector<Reason> reasons;
+};
+
+Judgement Judge(const CheckFacts& facts);
+
+// Whether a usable table has the engine and columns of the one a repair creates:
+// InnoDB, `id` varchar(32) and `unique_no` bigint, in that order.
+bool EngineIsRepairs(const TableFacts& table);
+bool ColumnsAreRepairs(const TableFacts& table);
+
+// The exit code that tells a script what the check found: 0 when no repair is needed,
+// 3 when one is (whether or not it would work as things stand), 1 when it cannot tell.
+int ExitCode(const Judgement& judgement);
+
+}  // namespace table_check

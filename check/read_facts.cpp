@@ -1,0 +1,323 @@
+#include "read_facts.h"
+
+#include <mysqld_error.h>
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <tuple>
+
+#include "folder_facts.h"
+#include "run_repair.h"
+
+namespace table_check {
+namespace {
+
+using repair::DbError;
+using Rows = repair::TMyQuery::Rows;
+
+// The statements of a check: fixed texts that only read, as the repair's script is
+// fixed. The names are the application's; nothing the operator types reaches them.
+// In LIKE, "_" stands for any character: escaped.
+constexpr std::string_view kVariablesQuery =
+    "SHOW GLOBAL VARIABLES WHERE Variable_name IN "
+    "('version', 'datadir', 'pid_file', 'read_only', 'super_read_only', 'innodb_read_only')";
+constexpr std::string_view kRightsQuery =
+    "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
+    "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
+    "-1), "
+    "'''')";
+constexpr std::string_view kTableTypeQuery = "SHOW FULL TABLES FROM `velkarin` LIKE 'unique\\_no'";
+// Neither this nor the type waits for a lock on the table.
+constexpr std::string_view kOpenTablesQuery = "SHOW OPEN TABLES FROM `velkarin` LIKE 'unique\\_no'";
+constexpr std::string_view kDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`unique_no`";
+constexpr std::string_view kContentQuery = "SELECT COUNT(*), MAX(`unique_no`) FROM `velkarin`.`unique_no`";
+constexpr std::string_view kRowCountQuery = "SELECT COUNT(*) FROM `velkarin`.`unique_no`";
+// MySQL 8.0 renamed InnoDB's dictionary view when it gave up definition files.
+constexpr std::string_view kInnoDbQuery =
+    "SELECT COUNT(*) FROM information_schema.INNODB_SYS_TABLES WHERE NAME = 'velkarin/unique_no'";
+constexpr std::string_view kInnoDb8Query =
+    "SELECT COUNT(*) FROM information_schema.INNODB_TABLES WHERE NAME = 'velkarin/unique_no'";
+// MariaDB's metadata_lock_info plugin, where it is installed.
+constexpr std::string_view kLockHoldersQuery =
+    "SELECT THREAD_ID FROM information_schema.METADATA_LOCK_INFO WHERE TABLE_SCHEMA = 'velkarin' "
+    "AND TABLE_NAME = 'unique_no' AND THREAD_ID <> CONNECTION_ID() ORDER BY THREAD_ID";
+// Never the sessions' query texts: they are the application's business, and may hold
+// its data.
+constexpr std::string_view kSessionsQuery =
+    "SELECT p.ID, p.USER, p.HOST, p.COMMAND, p.TIME, p.STATE, t.trx_id IS NOT NULL "
+    "FROM information_schema.PROCESSLIST p "
+    "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id = p.ID "
+    "WHERE p.DB = 'velkarin' AND p.ID <> CONNECTION_ID() ORDER BY p.ID";
+
+// Runs the check's reading statements on `con`, all of them under one deadline on this
+// program's clock, as the script is, so that a server trickling its answers cannot
+// stretch the check; and no answer beyond kMaxRows and kMaxBytes.
+class Reader {
+ public:
+  explicit Reader(repair::TMyConnection& con) {
+    query_.Connection = &con;
+    const std::chrono::seconds whole = con.GetTimeouts().read_write;
+    limits_ = {.deadline = std::chrono::steady_clock::now() + whole,
+               .whole = whole,
+               .what = "The check",
+               .max_rows = kMaxRows,
+               .max_bytes = kMaxBytes};
+  }
+
+  // The rows of `sql`'s result. Throws DbError when the server refuses it, the
+  // connection fails or a limit is passed; then the connection is closed.
+  Rows Read(std::string_view sql) {
+    query_.SQL = sql;
+    return query_.FetchWithin(limits_);
+  }
+
+ private:
+  repair::TMyQuery query_;
+  repair::TMyQuery::Limits limits_;
+};
+
+// Whether the server itself refused a statement (a finding), as opposed to the client
+// library or this layer failing (the check cannot go on): the library's numbers are
+// 2000 to 2999, this layer's 0.
+bool FromServer(const DbError& error) {
+  const unsigned number = error.Number();
+  return number != DbError::kLayerError && (number < 2000 || number > 2999);
+}
+
+bool IsLockWait(const DbError& error) {
+  return error.Number() == static_cast<unsigned>(ER_LOCK_WAIT_TIMEOUT);
+}
+
+std::string TextAt(const Rows& rows, std::size_t column) {
+  if (rows.empty() || rows.front().size() <= column || !rows.front()[column]) return {};
+  return *rows.front()[column];
+}
+
+std::optional<std::uint64_t> Number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> NumberAt(const Rows& rows, std::size_t column) {
+  return Number(TextAt(rows, column));
+}
+
+std::optional<bool> Switch(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return *value == "ON" || *value == "1";
+}
+
+ServerFacts ReadServer(Reader& reader) {
+  std::map<std::string, std::string, std::less<>> variables;
+  for (const auto& row : reader.Read(kVariablesQuery)) {
+    if (row.size() >= 2 && row[0] && row[1]) variables[*row[0]] = *row[1];
+  }
+  const auto value = [&](std::string_view name) -> std::optional<std::string> {
+    const auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+  ServerFacts server;
+  server.version_text = value("version").value_or("");
+  server.datadir = value("datadir").value_or("");
+  server.pid_file = value("pid_file").value_or("");
+  server.read_only = Switch(value("read_only"));
+  server.super_read_only = Switch(value("super_read_only"));
+  server.innodb_read_only = Switch(value("innodb_read_only"));
+  if (server.read_only == true) {
+    try {
+      std::vector<std::string> rights;
+      for (const auto& row : reader.Read(kRightsQuery)) {
+        if (!row.empty() && row[0]) rights.push_back(*row[0]);
+      }
+      server.rights = std::move(rights);
+    } catch (const DbError& error) {
+      if (!FromServer(error)) throw;
+    }
+  }
+  return server;
+}
+
+// The part of SHOW CREATE TABLE's text after the column list's closing parenthesis
+// and before a comment, which could hold any text.
+std::string_view TableOptions(std::string_view definition) {
+  const std::size_t options = definition.rfind("\n)");
+  if (options == std::string_view::npos) return {};
+  std::string_view rest = definition.substr(options);
+  return rest.substr(0, rest.find(" COMMENT="));
+}
+
+std::string_view OptionValue(std::string_view options, std::string_view option) {
+  const std::size_t at = options.find(option);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = options.substr(at + option.size());
+  return rest.substr(0, rest.find(' '));
+}
+
+// The counter SHOW CREATE TABLE shows among the table's options. It is read there
+// rather than from information_schema.TABLES, which MySQL 8.0 caches.
+std::optional<std::uint64_t> CounterOf(std::string_view definition) {
+  const std::string_view value = OptionValue(TableOptions(definition), " AUTO_INCREMENT=");
+  return Number(value.substr(0, value.find_first_not_of("0123456789")));
+}
+
+// The columns as SHOW CREATE TABLE lists them, one a line: "  `name` type ...".
+std::vector<Column> ColumnsOf(std::string_view definition) {
+  std::vector<Column> columns;
+  const std::size_t end = definition.rfind("\n)");
+  std::size_t line_start = definition.find('\n');
+  while (line_start != std::string_view::npos && line_start < end) {
+    const std::size_t line_end = definition.find('\n', line_start + 1);
+    const std::string_view line = definition.substr(line_start + 1, line_end - line_start - 1);
+    line_start = line_end;
+    if (!line.starts_with("  `")) continue;
+    const std::size_t name_end = line.find('`', 3);
+    if (name_end == std::string_view::npos) continue;
+    std::string_view type = line.substr(name_end + 1);
+    type.remove_prefix(std::min(type.find_first_not_of(' '), type.size()));
+    columns.push_back(
+        {std::string(line.substr(3, name_end - 3)), std::string(type.substr(0, type.find(' ')))});
+  }
+  return columns;
+}
+
+std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::string& version_text) {
+  const auto version = ParseServerVersion(version_text);
+  const bool mysql8 = version && version->family == ServerFamily::MySQL && version->major >= 8;
+  try {
+    const auto count = NumberAt(reader.Read(mysql8 ? kInnoDb8Query : kInnoDbQuery), 0);
+    if (!count) return std::nullopt;
+    return *count > 0;
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    return std::nullopt;  // a server without that view (5.5), or a right the account lacks
+  }
+}
+
+std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader) {
+  try {
+    std::vector<std::uint64_t> holders;
+    for (const auto& row : reader.Read(kLockHoldersQuery)) {
+      if (const auto id = row.empty() || !row[0] ? std::nullopt : Number(*row[0])) holders.push_back(*id);
+    }
+    return holders;
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    return std::nullopt;  // the plugin is not installed
+  }
+}
+
+// Reads a base table the server lists: its definition, then its content, each only
+// while no other session holds or awaits a lock on it.
+void ReadBaseTable(Reader& reader, TableFacts& table) {
+  for (const auto& row : reader.Read(kOpenTablesQuery)) {
+    // Database, Table, In_use, Name_locked
+    const auto count = [&](std::size_t i) {
+      return row.size() > i && row[i] ? Number(*row[i]).value_or(0) : 0;
+    };
+    if (count(2) > 0 || count(3) > 0) {
+      table.state = TableState::InUse;
+      return;
+    }
+  }
+  try {
+    const std::string definition = TextAt(reader.Read(kDefinitionQuery), 1);
+    table.next_counter = CounterOf(definition);
+    table.engine = std::string(OptionValue(TableOptions(definition), " ENGINE="));
+    table.columns = ColumnsOf(definition);
+    try {
+      const Rows content = reader.Read(kContentQuery);
+      table.rows = NumberAt(content, 0).value_or(0);
+      table.highest = NumberAt(content, 1);
+    } catch (const DbError& error) {
+      // A table of another shape: counted all the same.
+      if (error.Number() != static_cast<unsigned>(ER_BAD_FIELD_ERROR)) throw;
+      table.rows = NumberAt(reader.Read(kRowCountQuery), 0).value_or(0);
+    }
+    table.state = TableState::Usable;
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    // A lock wait says nothing about the table's definition.
+    if (IsLockWait(error)) {
+      table.state = TableState::InUse;
+    } else if (error.Number() == static_cast<unsigned>(ER_NO_SUCH_TABLE)) {
+      table.state = TableState::Absent;
+    } else {
+      table.state = TableState::Unreadable;
+      table.error = error.what();
+    }
+  }
+}
+
+TableFacts ReadTable(Reader& reader, const std::string& version_text) {
+  TableFacts table;
+  const Rows listed = reader.Read(kTableTypeQuery);
+  if (listed.empty()) {
+    table.state = TableState::Absent;
+  } else if (TextAt(listed, 1) == "VIEW") {
+    table.state = TableState::View;
+    return table;
+  } else {
+    ReadBaseTable(reader, table);
+  }
+  if (table.state == TableState::InUse) {
+    table.lock_holders = LockHolders(reader);
+  } else if (table.state == TableState::Absent || table.state == TableState::Unreadable) {
+    table.innodb_holds_table = InnoDbHoldsTable(reader, version_text);
+    if (table.state == TableState::Absent) {
+      if (!table.innodb_holds_table) {
+        table.state = TableState::Missing;
+      } else if (*table.innodb_holds_table) {
+        table.state = TableState::Damaged;
+      }
+    }
+  }
+  return table;
+}
+
+std::vector<Session> ReadSessions(Reader& reader) {
+  std::vector<Session> sessions;
+  for (const auto& row : reader.Read(kSessionsQuery)) {
+    const auto text = [&](std::size_t i) { return row.size() > i && row[i] ? *row[i] : std::string(); };
+    Session session;
+    session.id = Number(text(0)).value_or(0);
+    session.user = text(1);
+    session.host = text(2);
+    session.command = text(3);
+    session.seconds = Number(text(4)).value_or(0);
+    session.state = text(5);
+    session.open_transaction = text(6) == "1";
+    sessions.push_back(std::move(session));
+  }
+  return sessions;
+}
+
+}  // namespace
+
+CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
+                     const std::string& executable_path, repair::TMyConnection& con) {
+  repair::OpenConnection(host, port_text, con);
+  Reader reader(con);
+  CheckFacts facts;
+  facts.host = host;
+  facts.lock_wait = con.GetTimeouts().lock_wait;
+
+  // The check's own statements wait for a table lock briefly, where a repair's would
+  // wait lock_wait: a wait means the table is in use, which is all the check needs.
+  reader.Read("SET SESSION lock_wait_timeout=" + std::to_string(kCheckLockWait.count()));
+  facts.server = ReadServer(reader);
+  facts.table = ReadTable(reader, facts.server.version_text);
+  facts.sessions = ReadSessions(reader);
+  facts.folder = LookAtFolder(executable_path);
+  if (facts.folder.state != FolderState::NoProgramPath) {
+    std::tie(facts.folder.ownership, facts.folder.ownership_basis) =
+        ServerFolderOwnership(host, con.Port, facts.server.datadir, facts.server.pid_file, facts.folder.path);
+  }
+  return facts;
+}
+
+}  // namespace table_check
