@@ -108,15 +108,19 @@ class WineDesktopWindowTest : public WineWindowTest {
   std::string Desktop() const override { return "1280x800"; }
 };
 
-// The window lies where it was designed, its outer size the designed one. Wine's
-// frame under a window manager is a caption alone, so the client area starts at the
-// designed left and ends at the designed right and bottom.
+// The window lies where it was designed, its outer size the designed one, as Windows
+// reports them. Under a window manager Wine leaves the drawing of the frame to the
+// manager but still reports a Windows frame around the client area, which is the X
+// window: borders of one width on three sides and a caption above, all inside the
+// designed place and size, as a plain Win32 program given those numbers has them.
 TEST_F(WineWindowTest, LiesWhereItWasDesignedWithItsOuterSize) {
   const auto client = display_.Geometry(form_);
-  EXPECT_EQ(client.x, 496);
-  EXPECT_EQ(client.x + client.width, 496 + 437);
-  EXPECT_EQ(client.y + client.height, 375 + 121);
-  EXPECT_GT(client.y, 375) << "no caption above the client area";
+  const int left = client.x - 496, right = 496 + 437 - (client.x + client.width);
+  const int top = client.y - 375, bottom = 375 + 121 - (client.y + client.height);
+  EXPECT_GE(left, 0);
+  EXPECT_EQ(right, left);
+  EXPECT_EQ(bottom, left);
+  EXPECT_GT(top, bottom) << "no caption above the client area";
 }
 
 // On a virtual desktop Wine draws Windows' frame itself, and a window's X window is
