@@ -24,6 +24,9 @@ constexpr unsigned kOutOfTime = CR_SERVER_LOST;
 // the library gives up after the first (or after one per address while connecting).
 constexpr int kEndingSteps = 16;
 
+// MySQL's before 8.0 and MariaDB's usual method, MySQL 8.0's default, MariaDB's ed25519.
+constexpr char kAllowedLoginMethods[] = "mysql_native_password,caching_sha2_password,client_ed25519";
+
 void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
   static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
@@ -176,6 +179,11 @@ void TMyConnection::Open() {
   SetOption(h, MYSQL_OPT_LOCAL_INFILE, &no_local_files);
   SetOption(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   SetOption(h, MYSQL_INIT_COMMAND, lock_wait.c_str());
+  // Only the login methods the application's servers use. The server names the
+  // method, and others would let it steer the client: "dialog" prompts on the
+  // terminal and waits there, beyond any bound, to send the server what is typed;
+  // "mysql_clear_password" sends the password as it is.
+  SetOption(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedLoginMethods);
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
@@ -202,7 +210,18 @@ void TMyConnection::Open() {
                   "Opening the connection to " + address + ":" + std::to_string(Port) +
                       " did not finish within " + SecondsText(timeouts_.connect));
   }
-  if (!connected) throw DbError::FromHandle(h);
+  if (!connected) {
+    const DbError error = DbError::FromHandle(h);
+    // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
+    // its own login answer in its place: only the number and the state are kept.
+    if (error.Number() == CR_PLUGIN_NOT_ALLOWED) {
+      throw DbError(error.Number(), error.SqlState(),
+                    std::string("The server asked for a login method that this program does not use (it "
+                                "logs in with ") +
+                        kAllowedLoginMethods + " only)");
+    }
+    throw error;
+  }
   handle_ = std::move(handle);
 }
 

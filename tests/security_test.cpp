@@ -184,4 +184,47 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
   }
 }
 
+// A server may ask for a login method of its choosing. One that asks a question
+// ("dialog") would make the client library prompt on the terminal and send back what
+// is typed, one that takes the password in clear ("mysql_clear_password") would get
+// it: neither is one the application's servers use, so the opening refuses them at
+// once, however the server asks (in its greeting or by a switch). Stdin stays open,
+// so a prompt would wait for good: the bound on the wait shows it.
+TEST(HostileServer, CannotMakeTheProgramPromptOrTakeThePasswordInClear) {
+  const std::string prompt = "\x1b]0;pwned\x07\x1b[2J Enter your Windows password:";
+  struct Case {
+    std::string greeting_plugin;
+    std::string switch_plugin;
+    std::string switch_data;
+  };
+  const Case cases[] = {
+      {"mysql_native_password", "dialog", "\x03" + prompt},  // a last question, shown as typed
+      {"mysql_native_password", "dialog", "\x05" + prompt},  // a last password question
+      {"dialog", "", ""},
+      {"mysql_native_password", "mysql_clear_password", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.greeting_plugin + " then " + c.switch_plugin;
+    const support::LoginSwitchListener server(c.greeting_plugin, c.switch_plugin, c.switch_data);
+    support::ChildProcess program({UNR_CLI_PATH, "--port", std::to_string(server.port())}, "",
+                                  support::Input::StaysOpen);
+    support::ProcessResult result;
+    try {
+      // Well within the program's own bound on the opening, 15 s, which a prompt escapes.
+      result = program.Wait(std::chrono::seconds(10));
+    } catch (const std::runtime_error&) {
+      ADD_FAILURE() << label << ": the program still waited after 10 s";
+      continue;
+    }
+    EXPECT_EQ(result.exit_code, 1) << label;
+    EXPECT_EQ(result.out, "") << label;
+    EXPECT_EQ(result.err,
+              "The server asked for a login method that this program does not use (it logs in with "
+              "mysql_native_password,caching_sha2_password,client_ed25519 only)\n")
+        << label;
+    EXPECT_EQ(server.Received().find(repair::kPassword), std::string::npos)
+        << label << ": the password was sent";
+  }
+}
+
 }  // namespace
