@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,28 @@ std::string RefuseNonNumbers(const std::string& port_text) {
   return Quoted(port_text) + " is not a port number";
 }
 
+// A host text the connection would refuse is bad usage here, refused before anything
+// runs as a port text is: above all an empty one (a script's --host "$SERVER" with
+// SERVER unset), which the client library would read as this machine.
+std::string RefuseNonHostNames(const std::string& host) { return repair::HostProblem(host).value_or(""); }
+
+// Why one of the arguments gives a flag of `app` a value ("--check=false"), or nothing.
+// A flag takes none: CLI11 would read "false", "0", "no" or "off" as the flag's
+// absence, and a repair would run where only a look was asked for.
+std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) continue;
+    const std::string name = argument.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option && option->get_items_expected_max() == 0) {
+      return name + " takes no value; it was given " + Quoted(argument.substr(equals + 1));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +93,9 @@ int main(int argc, char** argv) {
       "unique-no-repair");
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
-  app.add_option("--host", host, "server host, as typed (not trimmed)")->capture_default_str();
+  app.add_option("--host", host, "server host, as typed (not trimmed)")
+      ->capture_default_str()
+      ->check(RefuseNonHostNames);
   app.add_option("--port", port_text,
                  "server port: decimal, or hexadecimal after $, x or 0x (full-width forms too)")
       ->capture_default_str()
@@ -87,6 +112,7 @@ int main(int argc, char** argv) {
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 
   try {
+    if (const auto problem = FlagGivenAValue(app, arguments)) throw CLI::ArgumentMismatch(*problem);
     app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);

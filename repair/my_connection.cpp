@@ -121,6 +121,13 @@ std::optional<std::string> EndpointProblem(std::string_view host, int port) {
   if (port < 1 || port > 65535) {
     return "Port " + std::to_string(port) + " is outside the range 1 to 65535";
   }
+  return HostProblem(host);
+}
+
+std::optional<std::string> HostProblem(std::string_view host) {
+  // The library reads an empty host as localhost: a script's unset variable would
+  // repair the server on this machine.
+  if (host.empty()) return "The host name is empty";
   if (host.find('\0') != std::string_view::npos) return "The host name contains a NUL character";
   // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
   // ";" it is a connection string that may set any option (an init command, that is

@@ -89,11 +89,13 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
   }
 }
 
-// The window takes text that is not a number as 3306; here it would drop and re-create
-// the table of whatever server listens there, so the text is refused before the
-// repair starts. The program lies in a folder of its own, where a copy would show, and
-// a row of the server's table shows whether a repair reached it.
-TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
+// Usage that would reach a server the operator did not mean, or run a repair where a
+// look was asked for, is refused before anything runs: a port text that is not a
+// number (the window would take 3306, where any server may listen), an empty host
+// (the client library would take this machine), a value given to --check (CLI11
+// would read "false" as no check). The program lies in a folder of its own, where a
+// copy would show, and a row of the server's table shows whether a repair reached it.
+TEST_F(CliTest, RefusesBadUsageBeforeAnythingRuns) {
   support::TempFolder other;
   const fs::path database = other.path() / "ValtuMySQL" / "data" / "velkarin";
   const std::string program = InstallBeside(other.path());
@@ -102,30 +104,43 @@ TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
   const std::string port = server_.PortText();
   struct Case {
     std::vector<std::string> arguments;
-    std::string shown;  // as stderr quotes it
+    std::string complaint;  // the first line of stderr, after the program's name
+  };
+  const auto not_a_port = [](const std::string& shown) {
+    return "--port: " + shown + " is not a port number";
+  };
+  const auto flag_value = [](const std::string& shown) {
+    return "--check takes no value; it was given " + shown;
   };
   const Case cases[] = {
-      {{"--port", ""}, R"("")"},
-      {{"--port", port + " "}, '"' + port + " \""},
-      {{"--port", "\t" + port}, R"("\x09)" + port + '"'},
-      {{"--port", "33O7"}, R"("33O7")"},
-      {{"--port", "abc"}, R"("abc")"},
-      {{"--port", "2147483648"}, R"("2147483648")"},
-      {{"--port", "３３Ｏ７"}, R"("３３Ｏ７")"},
+      {{"--port", ""}, not_a_port(R"("")")},
+      {{"--port", port + " "}, not_a_port('"' + port + " \"")},
+      {{"--port", "\t" + port}, not_a_port(R"("\x09)" + port + '"')},
+      {{"--port", "33O7"}, not_a_port(R"("33O7")")},
+      {{"--port", "abc"}, not_a_port(R"("abc")")},
+      {{"--port", "2147483648"}, not_a_port(R"("2147483648")")},
+      {{"--port", "３３Ｏ７"}, not_a_port(R"("３３Ｏ７")")},
       // An empty variable in "--port $PORT --host ..." leaves --port the next option.
-      {{"--port", "--host", "127.0.0.1"}, R"("--host")"},
-      {{"--port", "33\x1b[2J06"}, R"("33\x1b[2J06")"},
+      {{"--port", "--host", "127.0.0.1"}, not_a_port(R"("--host")")},
+      {{"--port", "33\x1b[2J06"}, not_a_port(R"("33\x1b[2J06")")},
+      {{"--host", "", "--port", port}, "--host: The host name is empty"},
+      {{"--port", port, "--host", ""}, "--host: The host name is empty"},
+      {{"--check=false", "--port", port}, flag_value(R"("false")")},
+      {{"--port", port, "--check=0"}, flag_value(R"("0")")},
+      {{"--check=no", "--port", port}, flag_value(R"("no")")},
+      {{"--check=off", "--port", port}, flag_value(R"("off")")},
+      {{"--check=", "--port", port}, flag_value(R"("")")},
   };
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments, program);
-    EXPECT_EQ(result.exit_code, 2) << c.shown;
-    EXPECT_EQ(result.err, "unique-no-repair: --port: " + c.shown +
-                              " is not a port number\n"
+    EXPECT_EQ(result.exit_code, 2) << c.complaint;
+    EXPECT_EQ(result.err, "unique-no-repair: " + c.complaint +
+                              "\n"
                               "Usage: unique-no-repair [--host HOST] [--port PORT]\n");
-    EXPECT_EQ(result.out, "") << c.shown;
-    EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.shown;
+    EXPECT_EQ(result.out, "") << c.complaint;
+    EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.complaint;
     EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"), "kept")
-        << c.shown;
+        << c.complaint;
   }
 }
 

@@ -47,6 +47,9 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
       {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' ("},
       {"<b>no-such-host</b>.invalid", server_.PortText(),
        "Unknown server host '<b>no-such-host</b>.invalid' ("},
+      // Refused before any traffic: the client library would take this machine, and
+      // repair this test's server.
+      {"", server_.PortText(), "The host name is empty."},
   };
   for (const auto& c : cases) {
     edt2_->setText(QString::fromUtf8(c.host));
