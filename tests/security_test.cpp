@@ -120,7 +120,7 @@ TEST_F(SecurityTest, TheOperatorsTextNeverReachesTheServerAsSql) {
             "1");
   const std::set<std::string> allowed{
       AsLogged("SET SESSION lock_wait_timeout=" + std::to_string(kRepairRunTimeouts.lock_wait.count())),
-      AsLogged(std::string(repair::kRepairScript))};
+      AsLogged(std::string(repair::kNoEngineSubstitution)), AsLogged(std::string(repair::kRepairScript))};
   int scripts = 0;
   for (const auto& entry : ReadGeneralLog(log)) {
     if (entry.session == admin.Id()) continue;
