@@ -156,8 +156,8 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
   const std::string hostile =
       "\x1b[2J\x1b]0;owned\x07\r\xc2\x9b"
       "31m\x9b"
-      "0m";
-  const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m)";
+      "0m \u202edeliaf\u2066";
+  const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m \u202edeliaf\u2066)";
   const support::ErrorGreetingListener server(1040, "Too many connections" + hostile);
   struct Case {
     std::vector<std::string> arguments;
@@ -176,10 +176,14 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.err;
     // Printed as gtest quotes a string, escaped: the log is read on a terminal too.
     EXPECT_NE(result.err.find(c.err), std::string::npos) << ::testing::PrintToString(result.err);
-    // ESC, BEL, CR, DEL and 0x9B (CSI, alone or in U+009B) are in neither output raw.
+    // ESC, BEL, CR, DEL and 0x9B (CSI, alone or in U+009B) are in neither output raw,
+    // nor are U+202E and U+2066.
     for (const std::string& output : {result.out, result.err}) {
       EXPECT_EQ(output.find_first_of(std::string("\x1b\x07\r\x7f\x9b")), std::string::npos)
           << ::testing::PrintToString(output);
+      for (const char* direction : {"\u202e", "\u2066"}) {
+        EXPECT_EQ(output.find(direction), std::string::npos) << ::testing::PrintToString(output);
+      }
     }
   }
 }

@@ -84,6 +84,13 @@ constexpr MessageCase kVisibleCases[] = {
     {"a\rb\tc\nd", R"(a\x0db\x09c\x0ad)"},
     {{"\0\x1f\x7f", 3}, R"(\x00\x1f\x7f)"},
     {"\xc2\x80\xc2\x9b\xc2\x9f", R"(\u0080\u009b\u009f)"},  // C1 as UTF-8
+    // Direction controls: they would reorder what is read.
+    {"x\u202ey", R"(x\u202ey)"},
+    {"\u202a\u202b\u202c\u202d\u202e", R"(\u202a\u202b\u202c\u202d\u202e)"},
+    {"\u2066\u2067\u2068\u2069", R"(\u2066\u2067\u2068\u2069)"},
+    {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
+    // Their neighbours stay: a zero-width joiner, U+2065, U+206A, an Arabic comma and letter.
+    {"\u200d\u2065\u206a\u060c\u0628", "\u200d\u2065\u206a\u060c\u0628"},
     {"\x9b"
      "31m",
      R"(\x9b31m)"},               // a stray byte
@@ -100,6 +107,28 @@ TEST_P(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases));
+
+// What a server says, as the window's error box shows it: only the direction
+// controls escaped, everything else (markup, line ends, Chinese) as it came.
+constexpr MessageCase kBoxCases[] = {
+    // After U+202E the rest reads right to left: "was not failed" would show.
+    {"repair \u202edeliaf ton saw", R"(repair \u202edeliaf ton saw)"},
+    {"\u2066a\u2069 \u2067b\u2069 \u2068c\u2069", R"(\u2066a\u2069 \u2067b\u2069 \u2068c\u2069)"},
+    {"\u202a\u202b\u202c\u202d", R"(\u202a\u202b\u202c\u202d)"},
+    {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
+    {"<b>表</b>\n\x1b \u200d\u2065\u206a\u0628", "<b>表</b>\n\x1b \u200d\u2065\u206a\u0628"},
+    {"\xe2\x80", "\xe2\x80"},  // U+202E cut short is no direction control
+    {"", ""},
+};
+
+class DirectionControlsEscaped : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DirectionControlsEscaped, EscapesThemAndNothingElse) {
+  EXPECT_EQ(repair::DirectionControlsEscaped(GetParam().message), GetParam().shown)
+      << '"' << GetParam().shown << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DirectionControlsEscaped, ::testing::ValuesIn(kBoxCases));
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "repair_settings.h"
 #include "support/files.h"
+#include "support/listener.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
@@ -76,6 +77,17 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
   EXPECT_EQ(Click().text, QString::fromUtf8("修复完成！"));
   EXPECT_NE(mysql_thread_id(form_.con.Handle()), first_session);
   support::ExpectTheTableIsRepaired(server_.port());
+}
+
+// A server's text may hold direction controls, which would reorder what the box
+// shows: they show escaped, and the rest as it came.
+TEST_F(WindowServerTest, TheErrorBoxShowsDirectionControlsEscaped) {
+  const support::ErrorGreetingListener refusing(1040, "repair \u202edeliaf ton saw \u2067<b>x</b>\u2069");
+  edt1_->setText(QString::number(refusing.port()));
+  const support::SeenBox box = Click();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text, QString::fromUtf8(R"(repair \u202edeliaf ton saw \u2067<b>x</b>\u2069.)"));
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
 }
 
 }  // namespace
