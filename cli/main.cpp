@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
                "whether it would work; changes nothing (exit 0: no repair needed, 3: needed)");
   app.set_version_flag("--version", UNR_VERSION);
 
-  // CLI11 reads the arguments as given; these are UTF-8 on every platform.
+  // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
+  // locale's charset, which setlocale above has taken).
   std::vector<std::string> arguments = repair::platform::Arguments(argc, argv);
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());

@@ -22,7 +22,11 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
 std::string ExecutablePath();
 
 // The program's arguments, argv[0] included, as UTF-8. On Windows they are read again
-// from the wide command line, since argv holds them in the ANSI code page.
+// from the wide command line, since argv holds them in the ANSI code page. Elsewhere
+// they are read in the charset of the locale's LC_CTYPE (the program sets it with
+// setlocale first), as WriteLine writes: a UTF-8 locale and the "C" and "POSIX"
+// locales give the bytes as they are; a byte the charset does not read stays as it
+// is.
 std::vector<std::string> Arguments(int argc, char** argv);
 
 enum class Stream { Output, Error };

@@ -207,6 +207,35 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
   }
 }
 
+// What is typed at a GB18030 terminal reaches the program in GB18030: a host in
+// Chinese is the same host in the error, full-width digits are a port.
+TEST_F(CliTest, ReadsItsArgumentsInTheCharsetOfTheLocale) {
+  const std::string locale = "zh_CN.GB18030";
+  const locale_t installed = newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t{});
+  ASSERT_NE(installed, locale_t{}) << "The locale " << locale
+                                   << " is missing: bash scripts/install-deps.sh generates it";
+  freelocale(installed);
+
+  std::string full_width;  // the port in full-width digits, U+FF10 and on: 0xA3B0 and on in GB18030
+  for (const char digit : server_.PortText()) full_width += {'\xa3', static_cast<char>(0xb0 + (digit - '0'))};
+  support::SqlSession(server_.port()).Execute("CREATE TABLE unique_no AS SELECT 'before' AS id");
+  const auto repaired = Repair({"LC_ALL=" + locale, installed_, "--port", full_width}, "env");
+  EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
+  EXPECT_EQ(repaired.out, "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n");  // 修复完成！
+  support::ExpectTheTableIsRepaired(server_.port());
+
+  const std::string host = "\xca\xfd\xbe\xdd\xbf\xe2";  // 数据库
+  const auto unknown =
+      Repair({"LC_ALL=" + locale, installed_, "--host", host, "--port", server_.PortText()}, "env");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_TRUE(unknown.err.starts_with("Unknown server host '" + host + "' (")) << unknown.err;
+
+  const auto refused = Repair({"LC_ALL=" + locale, installed_, "--port", host}, "env");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(refused.err.starts_with("unique-no-repair: --port: \"" + host + "\" is not a port number\n"))
+      << refused.err;
+}
+
 // Needs no server: the arguments are read before any connection.
 TEST(CliUsage, AnswersHelpVersionAndBadUsage) {
   const auto Repair = [](std::vector<std::string> arguments) {
