@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check_report.h"
+#include "double_click.h"
 #include "message_text.h"
 #include "my_connection.h"
 #include "platform.h"
@@ -109,6 +110,15 @@ int main(int argc, char** argv) {
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
   // locale's charset, which setlocale above has taken).
   std::vector<std::string> arguments = repair::platform::Arguments(argc, argv);
+  // Started by a double-click: a repair would run unseen in a console that closes when
+  // it ends. What this program is, and how to run it, is said instead.
+  if (repair::ExplainsInsteadOfRepairing(repair::platform::HasConsoleOfItsOwn(),
+                                         static_cast<int>(arguments.size()) - 1)) {
+    for (const std::string_view line : repair::kDoubleClickExplanation) Tell(Stream::Output, line);
+    repair::platform::WaitForEnter(repair::kExplanationWait);
+    return kExitUsage;
+  }
+
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ std::string ExecutablePath();
 // locales give the bytes as they are; a byte the charset does not read stays as it
 // is.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// Whether the process has a console of its own, shared with no other process: one
+// Windows made for it, as when Explorer starts a console program on a double-click,
+// and which closes when it ends. Elsewhere a terminal is never the program's own: false.
+bool HasConsoleOfItsOwn();
+
+// Waits until Enter is pressed on the console or terminal of standard input, for at
+// most `limit`. Returns whether it was; false at once when standard input is no
+// console (Windows) or has ended.
+bool WaitForEnter(std::chrono::milliseconds limit);
 
 enum class Stream { Output, Error };
 

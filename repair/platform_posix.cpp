@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -210,6 +211,26 @@ void WriteLine(Stream stream, std::string_view utf8_text) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
+}
+
+bool HasConsoleOfItsOwn() { return false; }
+
+bool WaitForEnter(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd entry{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[256];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (std::memchr(buffer, '\n', static_cast<std::size_t>(got))) return true;
+  }
 }
 
 bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept {

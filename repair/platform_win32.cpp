@@ -6,6 +6,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -105,6 +107,37 @@ void WriteLine(Stream stream, std::string_view utf8_text) {
     WriteAll<char>(line, [handle](const char* text, DWORD size, DWORD* written) {
       return WriteFile(handle, text, size, written, nullptr);
     });
+  }
+}
+
+bool HasConsoleOfItsOwn() {
+  // The processes attached to this console: this one alone when Windows made it for
+  // this program; none when it has no console.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool WaitForEnter(std::chrono::milliseconds limit) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    // The console's input is signalled while events (keys, the mouse, focus) wait in it.
+    if (WaitForSingleObject(input, static_cast<DWORD>(std::min<long long>(left, INFINITE - 1))) !=
+        WAIT_OBJECT_0) {
+      return false;
+    }
+    INPUT_RECORD events[16];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, events, 16, &count)) return false;
+    for (DWORD i = 0; i < count; ++i) {
+      const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
+      if (events[i].EventType == KEY_EVENT && key.bKeyDown && key.wVirtualKeyCode == VK_RETURN) return true;
+    }
   }
 }
 
