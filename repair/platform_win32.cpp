@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "paths.h"
 #include "platform.h"
 
 namespace repair::platform {
@@ -52,7 +53,8 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
   try {
     // Only a regular file is copied: opened as a file first, a folder fails and a
     // device shows a type other than a disk file.
-    const std::wstring wide_source = Widen(source);
+    // Below a deep folder the paths pass MAX_PATH, which the extended form lifts.
+    const std::wstring wide_source = Widen(ExtendedLengthPath(source));
     const HANDLE file = CreateFileW(wide_source.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -62,7 +64,7 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
     if (!regular) return false;
     // With fail-if-exists the system creates the target exclusively and removes it
     // again when the copy fails.
-    return CopyFileW(wide_source.c_str(), Widen(target).c_str(), TRUE) != FALSE;
+    return CopyFileW(wide_source.c_str(), Widen(ExtendedLengthPath(target)).c_str(), TRUE) != FALSE;
   } catch (...) {
     return false;
   }

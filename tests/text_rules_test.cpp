@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "message_text.h"
@@ -46,6 +47,64 @@ TEST(DatabaseFolder, LiesBelowTheProgramFolder) {
             "C:\\Valtu\\ValtuMySQL\\data\\velkarin\\");
   EXPECT_EQ(repair::DatabaseFolder("Project1", PathStyle::Posix), "ValtuMySQL/data/velkarin/");
 }
+
+// Folders deep enough that the definition files' paths pass MAX_PATH (260 UTF-16
+// units): each name 50 characters, "\\" after it.
+std::string DeepFolder(std::string_view start, std::string_view name, int depth) {
+  std::string folder(start);
+  for (int i = 0; i < depth; ++i) {
+    for (int j = 0; j < 50; ++j) folder += name;
+    folder += '\\';
+  }
+  return folder;
+}
+
+struct LongPathCase {
+  const char* name;
+  std::string path;
+  PathStyle style;
+  std::string expected;
+};
+
+class ExtendedLengthPath : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(ExtendedLengthPath, TakesTheExtendedFormOnlyWhenWindowsNeedsIt) {
+  EXPECT_EQ(repair::ExtendedLengthPath(GetParam().path, GetParam().style), GetParam().expected);
+}
+
+const std::string kLong = DeepFolder("C:\\", "a", 5) + "unique_no.frm";  // 271 units
+const std::string kJustShort = kLong.substr(0, 259);
+const std::string kChinese = DeepFolder("C:\\", "工", 5) + "unique_no.frm";            // 271 units, 771 bytes
+const std::string kChineseShort = DeepFolder("C:\\", "工", 4) + "unique_no.frm";       // 220 units, 620 bytes
+const std::string kBeyondBmp = DeepFolder("C:\\", "\U0001F600", 3) + "unique_no.frm";  // 2 units each: 319
+
+const LongPathCase kLongPathCases[] = {
+    {"Short", "C:\\Valtu\\ValtuMySQL\\data\\velkarin\\brda.frm", PathStyle::Windows,
+     "C:\\Valtu\\ValtuMySQL\\data\\velkarin\\brda.frm"},
+    {"OneBelowMaxPath", kJustShort, PathStyle::Windows, kJustShort},
+    {"AtMaxPath", kJustShort + "x", PathStyle::Windows, "\\\\?\\" + kJustShort + "x"},
+    {"Long", kLong, PathStyle::Windows, "\\\\?\\" + kLong},
+    {"LowerCaseDrive", "c" + kLong.substr(1), PathStyle::Windows, "\\\\?\\c" + kLong.substr(1)},
+    // Counted in UTF-16 units, as Windows counts, not in UTF-8 bytes.
+    {"ChineseLong", kChinese, PathStyle::Windows, "\\\\?\\" + kChinese},
+    {"ChineseShortInUnits", kChineseShort, PathStyle::Windows, kChineseShort},
+    {"BeyondBmp", kBeyondBmp, PathStyle::Windows, "\\\\?\\" + kBeyondBmp},
+    {"Unc", "\\\\server\\share\\" + kLong.substr(3), PathStyle::Windows,
+     "\\\\?\\UNC\\server\\share\\" + kLong.substr(3)},
+    // The extended form reads "/" as a character of a name: it is written as "\\".
+    {"Slashes", "C:/" + kLong.substr(3), PathStyle::Windows, "\\\\?\\" + kLong},
+    {"AlreadyExtended", "\\\\?\\" + kLong, PathStyle::Windows, "\\\\?\\" + kLong},
+    {"Device", "\\\\.\\" + kLong, PathStyle::Windows, "\\\\.\\" + kLong},
+    // No absolute form to give: relative, or relative to the current folder of a drive.
+    {"Relative", kLong.substr(3), PathStyle::Windows, kLong.substr(3)},
+    {"DriveRelative", "C:" + kLong.substr(3), PathStyle::Windows, "C:" + kLong.substr(3)},
+    {"Posix", "/" + kLong.substr(3), PathStyle::Posix, "/" + kLong.substr(3)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExtendedLengthPath, ::testing::ValuesIn(kLongPathCases),
+                         [](const ::testing::TestParamInfo<LongPathCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 struct MessageCase {
   std::string_view message;
