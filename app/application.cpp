@@ -38,8 +38,9 @@ QString TitleFor(const QString& executable_path) {
 QString Title() { return TitleFor(QCoreApplication::applicationFilePath()); }
 
 void ShowException(const std::exception& error) {
-  QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(repair::WithFullStop(error.what())),
-                  QMessageBox::Ok);
+  // The full stop is judged on the message as it came, as on the command line.
+  const std::string shown = repair::DirectionControlsEscaped(repair::WithFullStop(error.what()));
+  QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   FitToCaption(box);
   box.exec();

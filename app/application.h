@@ -18,7 +18,8 @@ QString Title();
 
 // The default error display: a modal box with the stop icon and an OK button,
 // showing the error's message with a full stop appended by the operator's rule, as
-// plain text (a server's message is never read as markup).
+// plain text (a server's message is never read as markup), its direction controls
+// escaped ("\u202e"), so that they cannot reorder what the operator reads.
 void ShowException(const std::exception& error);
 
 // The simple message dialog: modal, centred on the screen, one OK button that is the

@@ -6,12 +6,14 @@
 
 #include <clocale>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check_json.h"
 #include "check_report.h"
+#include "double_click.h"
 #include "judgement.h"
 #include "message_text.h"
 #include "my_connection.h"
@@ -56,6 +58,28 @@ std::string RefuseNonNumbers(const std::string& port_text) {
   return Quoted(port_text) + " is not a port number";
 }
 
+// A host text the connection would refuse is bad usage here, refused before anything
+// runs as a port text is: above all an empty one (a script's --host "$SERVER" with
+// SERVER unset), which the client library would read as this machine.
+std::string RefuseNonHostNames(const std::string& host) { return repair::HostProblem(host).value_or(""); }
+
+// Why one of the arguments gives a flag of `app` a value ("--check=false"), or nothing.
+// A flag takes none: CLI11 would read "false", "0", "no" or "off" as the flag's
+// absence, and a repair would run where only a look was asked for.
+std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) continue;
+    const std::string name = argument.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option && option->get_items_expected_max() == 0) {
+      return name + " takes no value; it was given " + Quoted(argument.substr(equals + 1));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +96,9 @@ int main(int argc, char** argv) {
       "unique-no-repair");
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
-  app.add_option("--host", host, "server host, as typed (not trimmed)")->capture_default_str();
+  app.add_option("--host", host, "server host, as typed (not trimmed)")
+      ->capture_default_str()
+      ->check(RefuseNonHostNames);
   app.add_option("--port", port_text,
                  "server port: decimal, or hexadecimal after $, x or 0x (full-width forms too)")
       ->capture_default_str()
@@ -85,12 +111,23 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
   app.set_version_flag("--version", UNR_VERSION);
 
-  // CLI11 reads the arguments as given; these are UTF-8 on every platform.
+  // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
+  // locale's charset, which setlocale above has taken).
   std::vector<std::string> arguments = repair::platform::Arguments(argc, argv);
+  // Started by a double-click: a repair would run unseen in a console that closes when
+  // it ends. What this program is, and how to run it, is said instead.
+  if (repair::ExplainsInsteadOfRepairing(repair::platform::HasConsoleOfItsOwn(),
+                                         static_cast<int>(arguments.size()) - 1)) {
+    for (const std::string_view line : repair::kDoubleClickExplanation) Tell(Stream::Output, line);
+    repair::platform::WaitForEnter(repair::kExplanationWait);
+    return kExitUsage;
+  }
+
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 
   try {
+    if (const auto problem = FlagGivenAValue(app, arguments)) throw CLI::ArgumentMismatch(*problem);
     app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);

@@ -54,6 +54,28 @@ std::string EscapedCodePoint(char32_t code_point) {
   return escaped;
 }
 
+bool IsDirectionControl(char32_t code) {
+  return code == 0x061Cu || code == 0x200Eu || code == 0x200Fu || (code >= 0x202Au && code <= 0x202Eu) ||
+         (code >= 0x2066u && code <= 0x2069u);
+}
+
+std::string DirectionControlsEscaped(std::string_view utf8) {
+  std::string shown;
+  shown.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const Utf8Character character = FirstCharacter(utf8);
+    // A byte outside any character stays as it is: what shows it is not this rule's.
+    const std::size_t length = character.length > 0 ? character.length : 1;
+    if (character.length > 0 && IsDirectionControl(character.code_point)) {
+      shown += EscapedCodePoint(character.code_point);
+    } else {
+      shown.append(utf8.substr(0, length));
+    }
+    utf8.remove_prefix(length);
+  }
+  return shown;
+}
+
 std::string Visible(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
@@ -66,7 +88,7 @@ std::string Visible(std::string_view utf8) {
       AppendHex(shown, static_cast<unsigned char>(utf8.front()), 2);
       utf8.remove_prefix(1);
     } else {
-      if (code >= 0x80u && code <= 0x9Fu) {
+      if ((code >= 0x80u && code <= 0x9Fu) || IsDirectionControl(code)) {
         shown += EscapedCodePoint(code);
       } else {
         shown.append(utf8.substr(0, character.length));

@@ -28,6 +28,15 @@ Utf8Character FirstCharacter(std::string_view utf8);
 // and eight above U+FFFF ("\u009b", "\u4fee", "\U0001f600").
 std::string EscapedCodePoint(char32_t code_point);
 
+// Whether `code` sets or marks the direction of the text around it: U+061C, U+200E,
+// U+200F, U+202A..U+202E, U+2066..U+2069. Shown as they are, they reorder what the
+// operator reads ("was not failed" can read as "was failed").
+bool IsDirectionControl(char32_t code);
+
+// `utf8` with each direction control written as EscapedCodePoint gives it ("\u202e")
+// and everything else as it is: a server's message as the window's error box shows it.
+std::string DirectionControlsEscaped(std::string_view utf8);
+
 // Text that came from elsewhere (a server's error, an argument) as a terminal may be
 // given it: printable characters, Chinese included, unchanged; every control character
 // and every byte outside a well-formed UTF-8 sequence escaped, so that what the text
@@ -35,6 +44,7 @@ std::string EscapedCodePoint(char32_t code_point);
 // screen, setting the title):
 //   C0 (U+0000..U+001F: TAB, LF and CR too) and DEL  "\x" and two lowercase hex digits: "\x1b"
 //   C1 (U+0080..U+009F)                              EscapedCodePoint: "\u009b"
+//   a direction control (IsDirectionControl)         EscapedCodePoint: "\u202e"
 //   a byte outside well-formed UTF-8                 "\x" and its two hex digits: "\x9b"
 // A C1 character shows as the character it is, which sets it apart from a stray byte of
 // the same value (some terminals take a lone 0x9b for CSI as well). A backslash is kept

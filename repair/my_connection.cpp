@@ -24,6 +24,9 @@ constexpr unsigned kOutOfTime = CR_SERVER_LOST;
 // the library gives up after the first (or after one per address while connecting).
 constexpr int kEndingSteps = 16;
 
+// MySQL's before 8.0 and MariaDB's usual method, MySQL 8.0's default, MariaDB's ed25519.
+constexpr char kAllowedLoginMethods[] = "mysql_native_password,caching_sha2_password,client_ed25519";
+
 void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
   static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
@@ -128,6 +131,13 @@ std::optional<std::string> EndpointProblem(std::string_view host, int port) {
   if (port < 1 || port > 65535) {
     return "Port " + std::to_string(port) + " is outside the range 1 to 65535";
   }
+  return HostProblem(host);
+}
+
+std::optional<std::string> HostProblem(std::string_view host) {
+  // The library reads an empty host as localhost: a script's unset variable would
+  // repair the server on this machine.
+  if (host.empty()) return "The host name is empty";
   if (host.find('\0') != std::string_view::npos) return "The host name contains a NUL character";
   // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
   // ";" it is a connection string that may set any option (an init command, that is
@@ -186,6 +196,11 @@ void TMyConnection::Open() {
   SetOption(h, MYSQL_OPT_LOCAL_INFILE, &no_local_files);
   SetOption(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   SetOption(h, MYSQL_INIT_COMMAND, lock_wait.c_str());
+  // Only the login methods the application's servers use. The server names the
+  // method, and others would let it steer the client: "dialog" prompts on the
+  // terminal and waits there, beyond any bound, to send the server what is typed;
+  // "mysql_clear_password" sends the password as it is.
+  SetOption(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedLoginMethods);
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
@@ -213,12 +228,19 @@ void TMyConnection::Open() {
                       " did not finish within " + SecondsText(timeouts_.connect));
   }
   if (!connected) {
+    const DbError failed = DbError::FromHandle(h);
+    // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
+    // its own login answer in its place: only the number and the state are kept.
+    const std::string text = failed.Number() == CR_PLUGIN_NOT_ALLOWED
+                                 ? std::string(
+                                       "The server asked for a login method that this program does not "
+                                       "use (it logs in with ") +
+                                       kAllowedLoginMethods + " only)"
+                                 : std::string(failed.what());
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
-    const DbError failed = DbError::FromHandle(h);
-    throw DbError(
-        failed.Number(), failed.SqlState(),
-        std::string(failed.what()) + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port));
+    throw DbError(failed.Number(), failed.SqlState(),
+                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port));
   }
   handle_ = std::move(handle);
 }

@@ -34,10 +34,14 @@ struct Timeouts {
 };
 
 // Why a connection to `host`:`port` must not be attempted, or nothing when it may: a
-// port outside 1 to 65535, or a host text that is not a plain host name (a NUL, or
-// ";", "=", ",", "://", which the client library would read as options, a list of
-// hosts or a plugin address). Looks at the texts only.
+// port outside 1 to 65535 (looked at first), or what HostProblem finds. Looks at the
+// texts only.
 std::optional<std::string> EndpointProblem(std::string_view host, int port);
+
+// Why `host` is not a plain host name, or nothing when it is: it is empty (the client
+// library would read it as localhost), or holds a NUL or ";", "=", ",", "://" (which
+// the library would read as options, a list of hosts or a plugin address).
+std::optional<std::string> HostProblem(std::string_view host);
 
 // A MySQL/MariaDB connection over TCP, opened and closed through Connected. The
 // settings are plain values, read when the connection opens.
@@ -64,12 +68,10 @@ class TMyConnection {
 
   // false: closes the connection if it is open; never throws.
   // true: opens it if it is closed. Throws DbError when the port lies outside 1 to
-  // 65535 or the host text is not a plain host name (";", "=", ",", "://": the
-  // library would read it as options, a host list or a plugin address), both before
-  // any traffic, when the connect, the login or the choice of the database fails, or
-  // when opening takes longer than Timeouts::connect (error 2013, "Opening the
-  // connection to HOST:PORT did not finish within N seconds"); the connection then
-  // stays closed.
+  // 65535 or the host text is not a plain host name (HostProblem: empty, or with ";",
+  // "=", ",", "://"), both before any traffic, when the connect, the login or the choice of the database
+  // fails, or when opening takes longer than Timeouts::connect (error 2013, "Opening the connection to
+  // HOST:PORT did not finish within N seconds"); the connection then stays closed.
   void SetConnected(bool connected);
 
   // The open handle, for the statement runner; null while closed. It is set up for

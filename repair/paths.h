@@ -23,6 +23,15 @@ std::string ProgramFolder(std::string_view executable_path, PathStyle style = kN
 // program: <program folder>ValtuMySQL/data/velkarin/, ending in a separator.
 std::string DatabaseFolder(std::string_view executable_path, PathStyle style = kNativePathStyle);
 
+// `path` as Windows takes it at any length. Windows refuses a path of MAX_PATH (260)
+// UTF-16 units or more unless it is in the extended form, which takes it as it is
+// ("." and ".." are not resolved there, nor "/" read as "\"): so such a path that is
+// absolute comes back in that form, "\\?\C:\..." or "\\?\UNC\server\share\...",
+// its "/" written as "\". Any other path comes back unchanged: a shorter one, a
+// relative one, one already in the form ("\\?\" or "\\.\"), and every path of
+// PathStyle::Posix.
+std::string ExtendedLengthPath(std::string_view path, PathStyle style = kNativePathStyle);
+
 // The definition file the repair copies, and the name it copies it to.
 inline constexpr std::string_view kSourceDefinitionFile = "brda.frm";
 inline constexpr std::string_view kTargetDefinitionFile = "unique_no.frm";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,22 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
 std::string ExecutablePath();
 
 // The program's arguments, argv[0] included, as UTF-8. On Windows they are read again
-// from the wide command line, since argv holds them in the ANSI code page.
+// from the wide command line, since argv holds them in the ANSI code page. Elsewhere
+// they are read in the charset of the locale's LC_CTYPE (the program sets it with
+// setlocale first), as WriteLine writes: a UTF-8 locale and the "C" and "POSIX"
+// locales give the bytes as they are; a byte the charset does not read stays as it
+// is.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// Whether the process has a console of its own, shared with no other process: one
+// Windows made for it, as when Explorer starts a console program on a double-click,
+// and which closes when it ends. Elsewhere a terminal is never the program's own: false.
+bool HasConsoleOfItsOwn();
+
+// Waits until Enter is pressed on the console or terminal of standard input, for at
+// most `limit`. Returns whether it was; false at once when standard input is no
+// console (Windows) or has ended.
+bool WaitForEnter(std::chrono::milliseconds limit);
 
 enum class Stream { Output, Error };
 

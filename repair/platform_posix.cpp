@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -104,18 +105,60 @@ std::string ExecutablePath() {
   }
 }
 
-std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
-
 namespace {
 
-// Whether the terminal is given the UTF-8 as it is. So in a UTF-8 locale, and in the
-// "C" or "POSIX" locale (codeset ANSI_X3.4-1968) too: that one says no locale was
-// chosen rather than that the terminal reads ASCII only. Scripts and services commonly
-// run under LANG=C, and the terminals and logs they write to read UTF-8; converting
-// to ASCII would turn each Chinese character of the completion text into an escape.
-bool WritesUtf8AsItIs(const char* codeset) {
+// Whether the terminal's text is UTF-8 as it is, both ways. So in a UTF-8 locale, and
+// in the "C" or "POSIX" locale (codeset ANSI_X3.4-1968) too: that one says no locale
+// was chosen rather than that the terminal reads ASCII only. Scripts and services
+// commonly run under LANG=C, and the terminals and logs they write to read UTF-8;
+// converting to ASCII would turn each Chinese character of the completion text into
+// an escape.
+bool TakesUtf8AsItIs(const char* codeset) {
   return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
 }
+
+// `text`, written in the charset `codeset`, as UTF-8. A byte the charset does not
+// read is kept as it is, so that Visible shows it escaped; where the C library cannot
+// convert from the charset at all, the whole text is kept.
+std::string Utf8FromCharset(std::string_view text, const char* codeset) {
+  const iconv_t conversion = iconv_open("UTF-8", codeset);
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string utf8;
+  char buffer[256];
+  char* in = const_cast<char*>(text.data());  // iconv does not write to its input
+  std::size_t in_left = text.size();
+  const auto convert = [&](char** from, std::size_t* from_left) {
+    char* out = buffer;
+    std::size_t out_left = sizeof buffer;
+    const std::size_t result = iconv(conversion, from, from_left, &out, &out_left);
+    utf8.append(buffer, static_cast<std::size_t>(out - buffer));
+    return result != static_cast<std::size_t>(-1) || errno == E2BIG;
+  };
+  while (in_left > 0) {
+    if (!convert(&in, &in_left)) {
+      utf8 += *in;
+      ++in;
+      --in_left;
+    }
+  }
+  convert(nullptr, nullptr);  // the end of a charset with shift states
+  iconv_close(conversion);
+  return utf8;
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  // The arguments come in the charset of the locale's LC_CTYPE, as typed at the
+  // terminal (the program sets it with setlocale before asking).
+  const char* codeset = nl_langinfo(CODESET);
+  if (TakesUtf8AsItIs(codeset)) return {argv, argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8FromCharset(argv[i], codeset));
+  return arguments;
+}
+
+namespace {
 
 // One character from UTF-8 into the charset of `conversion`, appended to `out`. Fails,
 // appending nothing, where the charset cannot hold the character: iconv then refuses
@@ -164,10 +207,30 @@ void WriteLine(Stream stream, std::string_view utf8_text) {
   // The terminal reads the charset of the locale's LC_CTYPE, which the program takes
   // from the environment with setlocale at its start (until then it is "C").
   const char* codeset = nl_langinfo(CODESET);
-  std::string line = WritesUtf8AsItIs(codeset) ? std::string(utf8_text) : InCharset(utf8_text, codeset);
+  std::string line = TakesUtf8AsItIs(codeset) ? std::string(utf8_text) : InCharset(utf8_text, codeset);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
+}
+
+bool HasConsoleOfItsOwn() { return false; }
+
+bool WaitForEnter(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd entry{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[256];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (std::memchr(buffer, '\n', static_cast<std::size_t>(got))) return true;
+  }
 }
 
 bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int milliseconds) noexcept {

@@ -6,11 +6,14 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "paths.h"
 #include "platform.h"
 
 namespace repair::platform {
@@ -50,7 +53,8 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
   try {
     // Only a regular file is copied: opened as a file first, a folder fails and a
     // device shows a type other than a disk file.
-    const std::wstring wide_source = Widen(source);
+    // Below a deep folder the paths pass MAX_PATH, which the extended form lifts.
+    const std::wstring wide_source = Widen(ExtendedLengthPath(source));
     const HANDLE file = CreateFileW(wide_source.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,7 +64,7 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
     if (!regular) return false;
     // With fail-if-exists the system creates the target exclusively and removes it
     // again when the copy fails.
-    return CopyFileW(wide_source.c_str(), Widen(target).c_str(), TRUE) != FALSE;
+    return CopyFileW(wide_source.c_str(), Widen(ExtendedLengthPath(target)).c_str(), TRUE) != FALSE;
   } catch (...) {
     return false;
   }
@@ -105,6 +109,37 @@ void WriteLine(Stream stream, std::string_view utf8_text) {
     WriteAll<char>(line, [handle](const char* text, DWORD size, DWORD* written) {
       return WriteFile(handle, text, size, written, nullptr);
     });
+  }
+}
+
+bool HasConsoleOfItsOwn() {
+  // The processes attached to this console: this one alone when Windows made it for
+  // this program; none when it has no console.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool WaitForEnter(std::chrono::milliseconds limit) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    // The console's input is signalled while events (keys, the mouse, focus) wait in it.
+    if (WaitForSingleObject(input, static_cast<DWORD>(std::min<long long>(left, INFINITE - 1))) !=
+        WAIT_OBJECT_0) {
+      return false;
+    }
+    INPUT_RECORD events[16];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, events, 16, &count)) return false;
+    for (DWORD i = 0; i < count; ++i) {
+      const KEY_EVENT_RECORD& key = events[i].Event.KeyEvent;
+      if (events[i].EventType == KEY_EVENT && key.bKeyDown && key.wVirtualKeyCode == VK_RETURN) return true;
+    }
   }
 }
 

@@ -26,6 +26,9 @@ void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   if (qry1.Connection != &con)
     throw DbError::Layer("The statement runner qry1 does not use the connection con");
   OpenConnection(input.host, input.port_text, con);
+  // On a runner of its own: qry1 carries the script and nothing else.
+  TMyQuery session{&con, std::string(kNoEngineSubstitution)};
+  session.Execute();
 
   // The server drops a table only when it finds its definition file; a copy of a
   // sibling's definition lets DROP reach a table whose own file was lost. It lands

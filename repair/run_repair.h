@@ -27,13 +27,15 @@ void OpenConnection(const std::string& host, const std::string& port_text, TMyCo
 
 // Re-creates the table unique_no of the application's database, in this order:
 // closes `con`, gives it the fixed database and account with the input's host and
-// the port read from its port text, opens it, copies brda.frm to unique_no.frm in the
+// the port read from its port text, opens it, forbids the session to substitute
+// another engine for the script's InnoDB (kNoEngineSubstitution), copies brda.frm to unique_no.frm in the
 // database folder below the program's folder unless that file exists (the outcome of
 // the copy is not examined; with no folder in the executable path nothing is copied),
 // then runs the script through `qry1`, whose Connection must be `con`.
 //
 // Throws DbError, unchanged, when the connection cannot be opened (nothing is copied
-// and `con` stays closed) or when the server rejects the script (`con` stays open, a
+// and `con` stays closed), when the server refuses the session setting (nothing is
+// copied, `con` stays open) or when the server rejects the script (`con` stays open, a
 // copied file stays); and before anything else when `qry1` runs on another connection
 // than `con`. On success `con` is left open.
 void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Throwaway MariaDB server for tests, the demo and the benchmark.
-#   throwaway-server.sh start DIR   init + start; prints the TCP port as the last stdout line
+#   throwaway-server.sh start DIR [mariadbd options...]
+#                                   init + start; prints the TCP port as the last stdout line.
+#                                   The options (--enforce-storage-engine=MyISAM, say) hold
+#                                   for the server's life, restarts included.
 #   throwaway-server.sh stop DIR    stop it and remove DIR/ValtuMySQL and DIR/.server
 #   throwaway-server.sh sql DIR [client args...]   run stdin SQL as root over the socket
 #   throwaway-server.sh damage DIR  lose velkarin.unique_no's .frm while InnoDB keeps the table
@@ -93,9 +96,14 @@ server_opts=(
 # mariadbd refuses to run as root unless told to.
 if [ "$EUID" -eq 0 ]; then server_opts+=(--user=root); fi
 
+# The options given to start, one a line, for the server's whole life.
+extra_opts_file=$run/options
+
 # Starts mariadbd on port $1 over the data in $data and prints its process id at once.
 spawn() {
-  mariadbd "${server_opts[@]}" --bind-address=127.0.0.1 --port="$1" --socket="$sock" \
+  local extra_opts=()
+  [ ! -f "$extra_opts_file" ] || mapfile -t extra_opts <"$extra_opts_file"
+  mariadbd "${server_opts[@]}" "${extra_opts[@]}" --bind-address=127.0.0.1 --port="$1" --socket="$sock" \
     --pid-file="$pidfile" --log-error="$errlog" </dev/null >"$run/console.log" 2>&1 &
   echo $!
 }
@@ -127,6 +135,7 @@ start() {
   # From here on a failed start leaves nothing behind.
   local port tries pid=
   trap 'stop_server "$pid"; rm -rf "$dir/ValtuMySQL" "$run"' EXIT
+  if (($# > 0)); then printf '%s\n' "$@" >"$extra_opts_file"; fi
 
   log "initialising $data"
   mariadb-install-db "${server_opts[@]}" --auth-root-authentication-method=normal \
@@ -214,7 +223,7 @@ stopped() { [ "$(proc_state "$1")" = T ]; }
 running() { local st; st=$(proc_state "$1") && [ "$st" != T ]; }
 
 case $cmd in
-  start) start ;;
+  start) start "$@" ;;
   stop) stop_server "$(server_pid)"; rm -rf "$dir/ValtuMySQL" "$run" ;;
   restart) restart ;;
   kill) signal_and_wait KILL gone ;;

@@ -81,11 +81,13 @@ TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
   }
 }
 
-// The window takes text that is not a number as 3306; here it would drop and re-create
-// the table of whatever server listens there, so the text is refused before the
-// repair starts. The program lies in a folder of its own, where a copy would show, and
-// a row of the server's table shows whether a repair reached it.
-TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
+// Usage that would reach a server the operator did not mean, or run a repair where a
+// look was asked for, is refused before anything runs: a port text that is not a
+// number (the window would take 3306, where any server may listen), an empty host
+// (the client library would take this machine), a value given to --check (CLI11
+// would read "false" as no check). The program lies in a folder of its own, where a
+// copy would show, and a row of the server's table shows whether a repair reached it.
+TEST_F(CliTest, RefusesBadUsageBeforeAnythingRuns) {
   support::TempFolder other;
   const fs::path database = support::DatabaseFolderBelow(other.path());
   const std::string program = support::InstallBeside(UNR_CLI_PATH, other.path()).string();
@@ -94,30 +96,43 @@ TEST_F(CliTest, RefusesAPortTextThatIsNotANumberBeforeAnythingRuns) {
   const std::string port = server_.PortText();
   struct Case {
     std::vector<std::string> arguments;
-    std::string shown;  // as stderr quotes it
+    std::string complaint;  // the first line of stderr, after the program's name
+  };
+  const auto not_a_port = [](const std::string& shown) {
+    return "--port: " + shown + " is not a port number";
+  };
+  const auto flag_value = [](const std::string& shown) {
+    return "--check takes no value; it was given " + shown;
   };
   const Case cases[] = {
-      {{"--port", ""}, R"("")"},
-      {{"--port", port + " "}, '"' + port + " \""},
-      {{"--port", "\t" + port}, R"("\x09)" + port + '"'},
-      {{"--port", "33O7"}, R"("33O7")"},
-      {{"--port", "abc"}, R"("abc")"},
-      {{"--port", "2147483648"}, R"("2147483648")"},
-      {{"--port", "３３Ｏ７"}, R"("３３Ｏ７")"},
+      {{"--port", ""}, not_a_port(R"("")")},
+      {{"--port", port + " "}, not_a_port('"' + port + " \"")},
+      {{"--port", "\t" + port}, not_a_port(R"("\x09)" + port + '"')},
+      {{"--port", "33O7"}, not_a_port(R"("33O7")")},
+      {{"--port", "abc"}, not_a_port(R"("abc")")},
+      {{"--port", "2147483648"}, not_a_port(R"("2147483648")")},
+      {{"--port", "３３Ｏ７"}, not_a_port(R"("３３Ｏ７")")},
       // An empty variable in "--port $PORT --host ..." leaves --port the next option.
-      {{"--port", "--host", "127.0.0.1"}, R"("--host")"},
-      {{"--port", "33\x1b[2J06"}, R"("33\x1b[2J06")"},
+      {{"--port", "--host", "127.0.0.1"}, not_a_port(R"("--host")")},
+      {{"--port", "33\x1b[2J06"}, not_a_port(R"("33\x1b[2J06")")},
+      {{"--host", "", "--port", port}, "--host: The host name is empty"},
+      {{"--port", port, "--host", ""}, "--host: The host name is empty"},
+      {{"--check=false", "--port", port}, flag_value(R"("false")")},
+      {{"--port", port, "--check=0"}, flag_value(R"("0")")},
+      {{"--check=no", "--port", port}, flag_value(R"("no")")},
+      {{"--check=off", "--port", port}, flag_value(R"("off")")},
+      {{"--check=", "--port", port}, flag_value(R"("")")},
   };
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments, program);
-    EXPECT_EQ(result.exit_code, 2) << c.shown;
-    EXPECT_EQ(result.err, "unique-no-repair: --port: " + c.shown +
-                              " is not a port number\n"
+    EXPECT_EQ(result.exit_code, 2) << c.complaint;
+    EXPECT_EQ(result.err, "unique-no-repair: " + c.complaint +
+                              "\n"
                               "Usage: unique-no-repair [--host HOST] [--port PORT]\n");
-    EXPECT_EQ(result.out, "") << c.shown;
-    EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.shown;
+    EXPECT_EQ(result.out, "") << c.complaint;
+    EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.complaint;
     EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"), "kept")
-        << c.shown;
+        << c.complaint;
   }
 }
 
@@ -185,6 +200,35 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
     EXPECT_EQ(refused.exit_code, 1) << c.locale;
     EXPECT_EQ(refused.err, c.busy) << c.locale;
   }
+}
+
+// What is typed at a GB18030 terminal reaches the program in GB18030: a host in
+// Chinese is the same host in the error, full-width digits are a port.
+TEST_F(CliTest, ReadsItsArgumentsInTheCharsetOfTheLocale) {
+  const std::string locale = "zh_CN.GB18030";
+  const locale_t installed = newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t{});
+  ASSERT_NE(installed, locale_t{}) << "The locale " << locale
+                                   << " is missing: bash scripts/install-deps.sh generates it";
+  freelocale(installed);
+
+  std::string full_width;  // the port in full-width digits, U+FF10 and on: 0xA3B0 and on in GB18030
+  for (const char digit : server_.PortText()) full_width += {'\xa3', static_cast<char>(0xb0 + (digit - '0'))};
+  support::SqlSession(server_.port()).Execute("CREATE TABLE unique_no AS SELECT 'before' AS id");
+  const auto repaired = Repair({"LC_ALL=" + locale, installed_, "--port", full_width}, "env");
+  EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
+  EXPECT_EQ(repaired.out, "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n");  // 修复完成！
+  support::ExpectTheTableIsRepaired(server_.port());
+
+  const std::string host = "\xca\xfd\xbe\xdd\xbf\xe2";  // 数据库
+  const auto unknown =
+      Repair({"LC_ALL=" + locale, installed_, "--host", host, "--port", server_.PortText()}, "env");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_TRUE(unknown.err.starts_with("Unknown server host '" + host + "' (")) << unknown.err;
+
+  const auto refused = Repair({"LC_ALL=" + locale, installed_, "--port", host}, "env");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(refused.err.starts_with("unique-no-repair: --port: \"" + host + "\" is not a port number\n"))
+      << refused.err;
 }
 
 // Needs no server: the arguments are read before any connection.

@@ -56,4 +56,19 @@ TEST_F(DefinitionCopy, FindsFoldersWithChineseNames) {
   EXPECT_EQ(ReadFile(folder / "unique_no.frm"), content_);
 }
 
+// Operators unpack the program deep down too: past MAX_PATH (260) on Windows, where
+// the copy takes the paths in their extended form.
+TEST_F(DefinitionCopy, CopiesBelowADeepFolder) {
+  fs::path folder = folder_.path();
+  for (int i = 0; i < 6; ++i) folder /= std::string(50, static_cast<char>('a' + i));
+  fs::create_directories(folder);
+  const fs::path source = folder / "brda.frm";
+  const fs::path target = folder / "unique_no.frm";
+  ASSERT_GT(Utf8(target).size(), 300u);
+  WriteFile(source, content_);
+  EXPECT_TRUE(CopyFileFailIfExists(Utf8(source), Utf8(target)));
+  EXPECT_EQ(ReadFile(target), content_);
+  EXPECT_FALSE(CopyFileFailIfExists(Utf8(source), Utf8(target)));
+}
+
 }  // namespace

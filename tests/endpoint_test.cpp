@@ -32,6 +32,8 @@ const EndpointCase kEndpointCases[] = {
     {"PortZero", "127.0.0.1", 0, "Port 0 is outside the range 1 to 65535"},
     {"PortNegative", "127.0.0.1", -1, "Port -1 is outside the range 1 to 65535"},
     {"PortTooHigh", "127.0.0.1", 65536, "Port 65536 is outside the range 1 to 65535"},
+    // The client library would read it as localhost.
+    {"EmptyHost", "", 3306, "The host name is empty"},
     {"Nul", std::string("127.0.0.1\0x", 11), 3306, "The host name contains a NUL character"},
     {"Options", "127.0.0.1;init-command=DO 1", 3306, "The host name contains \";\", which no host name has"},
     {"Assignment", "host=127.0.0.1", 3306, "The host name contains \"=\", which no host name has"},

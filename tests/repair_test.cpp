@@ -181,4 +181,29 @@ TEST_F(RepairTest, RefusesAStatementRunnerOnAnotherConnection) {
   }
 }
 
+// A server that cannot make InnoDB tables and whose sql_mode allows the substitution
+// would make the script's table a MyISAM one with a mere warning: the repair must fail
+// with the server's own message instead of reporting success.
+TEST(RepairOnAServerWithoutInnoDB, FailsInsteadOfCreatingATableOfAnotherEngine) {
+  const support::ThrowawayServer server({"--enforce-storage-engine=MyISAM", "--sql-mode="});
+  repair::TMyConnection con;
+  repair::TMyQuery qry1{&con, {}};
+  try {
+    repair::RunRepair({.host = "127.0.0.1",
+                       .port_text = server.PortText(),
+                       .script = std::string(repair::kRepairScript),
+                       .executable_path = server.ProgramPath()},
+                      con, qry1);
+    ADD_FAILURE() << "the repair reported success";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.Number(), static_cast<unsigned>(ER_OPTION_PREVENTS_STATEMENT)) << error.what();
+    EXPECT_NE(std::string(error.what()).find("NO_ENGINE_SUBSTITUTION"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(qry1.SQL, repair::kRepairScript);
+  EXPECT_EQ(support::SqlSession(server.port())
+                .Scalar("SELECT COUNT(*) FROM information_schema.TABLES "
+                        "WHERE TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'"),
+            "0");
+}
+
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(SecurityTest, TheOperatorsTextNeverReachesTheServerAsSql) {
             "1");
   const std::set<std::string> allowed{
       AsLogged("SET SESSION lock_wait_timeout=" + std::to_string(kRepairRunTimeouts.lock_wait.count())),
-      AsLogged(std::string(repair::kRepairScript))};
+      AsLogged(std::string(repair::kNoEngineSubstitution)), AsLogged(std::string(repair::kRepairScript))};
   int scripts = 0;
   for (const auto& entry : ReadGeneralLog(log)) {
     if (entry.session == admin.Id()) continue;
@@ -156,8 +156,8 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
   const std::string hostile =
       "\x1b[2J\x1b]0;owned\x07\r\xc2\x9b"
       "31m\x9b"
-      "0m";
-  const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m)";
+      "0m \u202edeliaf\u2066";
+  const std::string shown = R"(\x1b[2J\x1b]0;owned\x07\x0d\u009b31m\x9b0m \u202edeliaf\u2066)";
   const support::ErrorGreetingListener server(1040, "Too many connections" + hostile);
   struct Case {
     std::vector<std::string> arguments;
@@ -178,11 +178,59 @@ TEST(TerminalText, ReachesTheTerminalWithItsControlCharactersEscaped) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.err;
     // Printed as gtest quotes a string, escaped: the log is read on a terminal too.
     EXPECT_NE(result.err.find(c.err), std::string::npos) << ::testing::PrintToString(result.err);
-    // ESC, BEL, CR, DEL and 0x9B (CSI, alone or in U+009B) are in neither output raw.
+    // ESC, BEL, CR, DEL and 0x9B (CSI, alone or in U+009B) are in neither output raw,
+    // nor are U+202E and U+2066.
     for (const std::string& output : {result.out, result.err}) {
       EXPECT_EQ(output.find_first_of(std::string("\x1b\x07\r\x7f\x9b")), std::string::npos)
           << ::testing::PrintToString(output);
+      for (const char* direction : {"\u202e", "\u2066"}) {
+        EXPECT_EQ(output.find(direction), std::string::npos) << ::testing::PrintToString(output);
+      }
     }
+  }
+}
+
+// A server may ask for a login method of its choosing. One that asks a question
+// ("dialog") would make the client library prompt on the terminal and send back what
+// is typed, one that takes the password in clear ("mysql_clear_password") would get
+// it: neither is one the application's servers use, so the opening refuses them at
+// once, however the server asks (in its greeting or by a switch). Stdin stays open,
+// so a prompt would wait for good: the bound on the wait shows it.
+TEST(HostileServer, CannotMakeTheProgramPromptOrTakeThePasswordInClear) {
+  const std::string prompt = "\x1b]0;pwned\x07\x1b[2J Enter your Windows password:";
+  struct Case {
+    std::string greeting_plugin;
+    std::string switch_plugin;
+    std::string switch_data;
+  };
+  const Case cases[] = {
+      {"mysql_native_password", "dialog", "\x03" + prompt},  // a last question, shown as typed
+      {"mysql_native_password", "dialog", "\x05" + prompt},  // a last password question
+      {"dialog", "", ""},
+      {"mysql_native_password", "mysql_clear_password", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.greeting_plugin + " then " + c.switch_plugin;
+    const support::LoginSwitchListener server(c.greeting_plugin, c.switch_plugin, c.switch_data);
+    support::ChildProcess program({UNR_CLI_PATH, "--port", std::to_string(server.port())}, "",
+                                  support::Input::StaysOpen);
+    support::ProcessResult result;
+    try {
+      // Well within the program's own bound on the opening, 15 s, which a prompt escapes.
+      result = program.Wait(std::chrono::seconds(10));
+    } catch (const std::runtime_error&) {
+      ADD_FAILURE() << label << ": the program still waited after 10 s";
+      continue;
+    }
+    EXPECT_EQ(result.exit_code, 1) << label;
+    EXPECT_EQ(result.out, "") << label;
+    EXPECT_EQ(result.err,
+              "The server asked for a login method that this program does not use (it logs in with "
+              "mysql_native_password,caching_sha2_password,client_ed25519 only) — 127.0.0.1, port " +
+                  std::to_string(server.port()) + ".\n")
+        << label;
+    EXPECT_EQ(server.Received().find(repair::kPassword), std::string::npos)
+        << label << ": the password was sent";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "message_text.h"
@@ -47,6 +48,64 @@ TEST(DatabaseFolder, LiesBelowTheProgramFolder) {
   EXPECT_EQ(repair::DatabaseFolder("Project1", PathStyle::Posix), "ValtuMySQL/data/velkarin/");
 }
 
+// Folders deep enough that the definition files' paths pass MAX_PATH (260 UTF-16
+// units): each name 50 characters, "\\" after it.
+std::string DeepFolder(std::string_view start, std::string_view name, int depth) {
+  std::string folder(start);
+  for (int i = 0; i < depth; ++i) {
+    for (int j = 0; j < 50; ++j) folder += name;
+    folder += '\\';
+  }
+  return folder;
+}
+
+struct LongPathCase {
+  const char* name;
+  std::string path;
+  PathStyle style;
+  std::string expected;
+};
+
+class ExtendedLengthPath : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(ExtendedLengthPath, TakesTheExtendedFormOnlyWhenWindowsNeedsIt) {
+  EXPECT_EQ(repair::ExtendedLengthPath(GetParam().path, GetParam().style), GetParam().expected);
+}
+
+const std::string kLong = DeepFolder("C:\\", "a", 5) + "unique_no.frm";  // 271 units
+const std::string kJustShort = kLong.substr(0, 259);
+const std::string kChinese = DeepFolder("C:\\", "工", 5) + "unique_no.frm";            // 271 units, 771 bytes
+const std::string kChineseShort = DeepFolder("C:\\", "工", 4) + "unique_no.frm";       // 220 units, 620 bytes
+const std::string kBeyondBmp = DeepFolder("C:\\", "\U0001F600", 3) + "unique_no.frm";  // 2 units each: 319
+
+const LongPathCase kLongPathCases[] = {
+    {"Short", "C:\\Valtu\\ValtuMySQL\\data\\velkarin\\brda.frm", PathStyle::Windows,
+     "C:\\Valtu\\ValtuMySQL\\data\\velkarin\\brda.frm"},
+    {"OneBelowMaxPath", kJustShort, PathStyle::Windows, kJustShort},
+    {"AtMaxPath", kJustShort + "x", PathStyle::Windows, "\\\\?\\" + kJustShort + "x"},
+    {"Long", kLong, PathStyle::Windows, "\\\\?\\" + kLong},
+    {"LowerCaseDrive", "c" + kLong.substr(1), PathStyle::Windows, "\\\\?\\c" + kLong.substr(1)},
+    // Counted in UTF-16 units, as Windows counts, not in UTF-8 bytes.
+    {"ChineseLong", kChinese, PathStyle::Windows, "\\\\?\\" + kChinese},
+    {"ChineseShortInUnits", kChineseShort, PathStyle::Windows, kChineseShort},
+    {"BeyondBmp", kBeyondBmp, PathStyle::Windows, "\\\\?\\" + kBeyondBmp},
+    {"Unc", "\\\\server\\share\\" + kLong.substr(3), PathStyle::Windows,
+     "\\\\?\\UNC\\server\\share\\" + kLong.substr(3)},
+    // The extended form reads "/" as a character of a name: it is written as "\\".
+    {"Slashes", "C:/" + kLong.substr(3), PathStyle::Windows, "\\\\?\\" + kLong},
+    {"AlreadyExtended", "\\\\?\\" + kLong, PathStyle::Windows, "\\\\?\\" + kLong},
+    {"Device", "\\\\.\\" + kLong, PathStyle::Windows, "\\\\.\\" + kLong},
+    // No absolute form to give: relative, or relative to the current folder of a drive.
+    {"Relative", kLong.substr(3), PathStyle::Windows, kLong.substr(3)},
+    {"DriveRelative", "C:" + kLong.substr(3), PathStyle::Windows, "C:" + kLong.substr(3)},
+    {"Posix", "/" + kLong.substr(3), PathStyle::Posix, "/" + kLong.substr(3)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExtendedLengthPath, ::testing::ValuesIn(kLongPathCases),
+                         [](const ::testing::TestParamInfo<LongPathCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
 struct MessageCase {
   std::string_view message;
   std::string_view shown;
@@ -84,6 +143,13 @@ constexpr MessageCase kVisibleCases[] = {
     {"a\rb\tc\nd", R"(a\x0db\x09c\x0ad)"},
     {{"\0\x1f\x7f", 3}, R"(\x00\x1f\x7f)"},
     {"\xc2\x80\xc2\x9b\xc2\x9f", R"(\u0080\u009b\u009f)"},  // C1 as UTF-8
+    // Direction controls: they would reorder what is read.
+    {"x\u202ey", R"(x\u202ey)"},
+    {"\u202a\u202b\u202c\u202d\u202e", R"(\u202a\u202b\u202c\u202d\u202e)"},
+    {"\u2066\u2067\u2068\u2069", R"(\u2066\u2067\u2068\u2069)"},
+    {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
+    // Their neighbours stay: a zero-width joiner, U+2065, U+206A, an Arabic comma and letter.
+    {"\u200d\u2065\u206a\u060c\u0628", "\u200d\u2065\u206a\u060c\u0628"},
     {"\x9b"
      "31m",
      R"(\x9b31m)"},               // a stray byte
@@ -100,6 +166,28 @@ TEST_P(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases));
+
+// What a server says, as the window's error box shows it: only the direction
+// controls escaped, everything else (markup, line ends, Chinese) as it came.
+constexpr MessageCase kBoxCases[] = {
+    // After U+202E the rest reads right to left: "was not failed" would show.
+    {"repair \u202edeliaf ton saw", R"(repair \u202edeliaf ton saw)"},
+    {"\u2066a\u2069 \u2067b\u2069 \u2068c\u2069", R"(\u2066a\u2069 \u2067b\u2069 \u2068c\u2069)"},
+    {"\u202a\u202b\u202c\u202d", R"(\u202a\u202b\u202c\u202d)"},
+    {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
+    {"<b>表</b>\n\x1b \u200d\u2065\u206a\u0628", "<b>表</b>\n\x1b \u200d\u2065\u206a\u0628"},
+    {"\xe2\x80", "\xe2\x80"},  // U+202E cut short is no direction control
+    {"", ""},
+};
+
+class DirectionControlsEscaped : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DirectionControlsEscaped, EscapesThemAndNothingElse) {
+  EXPECT_EQ(repair::DirectionControlsEscaped(GetParam().message), GetParam().shown)
+      << '"' << GetParam().shown << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, DirectionControlsEscaped, ::testing::ValuesIn(kBoxCases));
 
 }  // namespace
 

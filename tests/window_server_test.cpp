@@ -6,6 +6,7 @@
 
 #include "repair_settings.h"
 #include "support/files.h"
+#include "support/listener.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
 #include "support/throwaway_server.h"
@@ -47,6 +48,9 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
       {"127.0.0.1", "1", "Can't connect to server on '127.0.0.1' ("},
       {"<b>no-such-host</b>.invalid", server_.PortText(),
        "Unknown server host '<b>no-such-host</b>.invalid' ("},
+      // Refused before any traffic: the client library would take this machine, and
+      // repair this test's server.
+      {"", server_.PortText(), "The host name is empty."},
   };
   for (const auto& c : cases) {
     edt2_->setText(QString::fromUtf8(c.host));
@@ -73,6 +77,19 @@ TEST_F(WindowServerTest, AfterAFailedClickTheWindowIsReadyForTheNext) {
   EXPECT_EQ(Click().text, QString::fromUtf8("修复完成！"));
   EXPECT_NE(mysql_thread_id(form_.con.Handle()), first_session);
   support::ExpectTheTableIsRepaired(server_.port());
+}
+
+// A server's text may hold direction controls, which would reorder what the box
+// shows: they show escaped, and the rest as it came.
+TEST_F(WindowServerTest, TheErrorBoxShowsDirectionControlsEscaped) {
+  const support::ErrorGreetingListener refusing(1040, "repair \u202edeliaf ton saw \u2067<b>x</b>\u2069");
+  edt1_->setText(QString::number(refusing.port()));
+  const support::SeenBox box = Click();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text,
+            QString::fromUtf8(R"(repair \u202edeliaf ton saw \u2067<b>x</b>\u2069 — 127.0.0.1, port )") +
+                QString::number(refusing.port()) + QStringLiteral("."));
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
 }
 
 }  // namespace

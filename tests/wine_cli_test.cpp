@@ -3,6 +3,7 @@
 // output has Windows line ends; the checks read them as "\n".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -11,6 +12,7 @@
 
 #include "support/files.h"
 #include "support/installation.h"
+#include "support/listener.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
 #include "support/sql_session.h"
@@ -121,6 +123,42 @@ TEST_F(WindowsCliTest, ShowsChineseOnAConsoleWhateverItsCodePage) {
     const std::string shown =
         WithUnixLineEnds(std::regex_replace(result.out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), ""));
     EXPECT_EQ(shown, "修复完成！\n") << "code page " << code_page;
+  }
+}
+
+// Started in a console of its own, as Explorer starts it on a double-click ("start"
+// makes one), without arguments it repairs nothing and says so in that console (which
+// the test cannot read); with any argument it runs. Under Wine the console's input
+// is no keyboard, so the wait for Enter ends at once.
+TEST_F(WindowsCliTest, InAConsoleOfItsOwnRunsOnlyWithArguments) {
+  server_.Damage();
+  const auto clicked = support::RunProcess(
+      support::UnderWine("start", {"/wait", "/unix", installed_.string()}), "", std::chrono::seconds(60));
+  EXPECT_EQ(clicked.exit_code, 2) << clicked.err;
+  EXPECT_FALSE(fs::exists(server_.DatabaseFolder() / "unique_no.frm"));
+
+  const auto started = support::RunProcess(
+      support::UnderWine("start", {"/wait", "/unix", installed_.string(), "--port", server_.PortText()}), "",
+      std::chrono::seconds(60));
+  EXPECT_EQ(started.exit_code, 0) << started.err;
+  support::ExpectTheTableIsRepaired(server_.port());
+}
+
+// The Windows build's client library allows the same login methods only: a server
+// that asks for a prompt or for the password in clear is refused at once.
+TEST(WindowsLogin, RefusesTheMethodsThatWouldPromptOrSendThePasswordInClear) {
+  const fs::path program = support::WindowsProgram("unique-no-repair.exe");
+  for (const char* method : {"dialog", "mysql_clear_password"}) {
+    const support::LoginSwitchListener server("mysql_native_password", method, "\x03Password:");
+    support::ChildProcess run(support::UnderWine(program, {"--port", std::to_string(server.port())}), "",
+                              support::Input::StaysOpen);
+    const auto result = run.Wait(std::chrono::seconds(60));
+    EXPECT_EQ(result.exit_code, 1) << method;
+    EXPECT_EQ(WithUnixLineEnds(result.err),
+              "The server asked for a login method that this program does not use (it logs in with "
+              "mysql_native_password,caching_sha2_password,client_ed25519 only)\n")
+        << method;
+    EXPECT_EQ(server.Received().find("9746"), std::string::npos) << method << ": the password was sent";
   }
 }
 

@@ -173,6 +173,24 @@ bool SendAll(int client, std::string_view bytes) {
 // OK: no rows affected, no insert id, autocommit on, no warnings.
 constexpr std::string_view kOk("\x00\x00\x00\x02\x00\x00\x00", 7);
 
+// Whether `received` begins with one whole packet.
+bool HoldsAPacket(std::string_view received) {
+  if (received.size() < 4) return false;
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(received[i]));
+  };
+  return received.size() >= 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
+}
+
+// Waits for `fd` to be readable, looking at `stop` every 100 ms; false once it is asked.
+bool AwaitReadable(int fd, const std::stop_token& stop) {
+  while (!stop.stop_requested()) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 100) > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ScriptedServer::ScriptedServer(Answer answer, std::size_t value_size)
@@ -188,9 +206,7 @@ ScriptedServer::~ScriptedServer() {
 }
 
 void ScriptedServer::Serve(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0) continue;
+  while (AwaitReadable(fd_, stop)) {
     const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     Converse(client, stop);
@@ -249,6 +265,84 @@ void ScriptedServer::Converse(int client, std::stop_token stop) {
       }
       return;
     }
+  }
+}
+
+LoginSwitchListener::LoginSwitchListener(std::string_view greeting_plugin, std::string_view switch_plugin,
+                                         std::string_view switch_data) {
+  // Protocol 10, as a MySQL 5.5 server greets: its version, a connection id, the
+  // scramble's first 8 bytes, its capabilities (the 4.1 protocol and its secure
+  // login, several statements and results, login methods by name; no TLS), latin1,
+  // the status, the scramble's length and its other 12 bytes, the login method.
+  using namespace std::string_view_literals;
+  greeting_ =
+      "\x0a"
+      "5.5.62\0"
+      "\x01\0\0\0"
+      "scramble\0"
+      "\x0f\xa2"
+      "\x08"
+      "\x02\0"
+      "\x0b\0"
+      "\x15"
+      "\0\0\0\0\0\0\0\0\0\0"
+      "scramble2345\0"sv;
+  greeting_ += greeting_plugin;
+  greeting_ += '\0';
+  greeting_ = Packet(0, greeting_);
+  if (!switch_plugin.empty()) {
+    std::string request = "\xfe";
+    request += switch_plugin;
+    request += '\0';
+    request += switch_data;
+    switch_request_ = Packet(2, request);  // after the greeting (0) and the client's answer (1)
+  }
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+LoginSwitchListener::~LoginSwitchListener() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+std::string LoginSwitchListener::Received() const {
+  const std::lock_guard lock(mutex_);
+  return received_;
+}
+
+void LoginSwitchListener::Serve(std::stop_token stop) {
+  while (AwaitReadable(fd_, stop)) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    Converse(client, stop);
+    close(client);
+  }
+}
+
+void LoginSwitchListener::Converse(int client, std::stop_token stop) {
+  std::string answer;  // this client's bytes
+  // Reads what has come; false once the client has gone or the listener is ending.
+  const auto read_more = [&] {
+    if (!AwaitReadable(client, stop)) return false;
+    char buffer[4096];
+    const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    answer.append(buffer, static_cast<std::size_t>(got));
+    const std::lock_guard lock(mutex_);
+    received_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  };
+  if (send(client, greeting_.data(), greeting_.size(), MSG_NOSIGNAL) < 0) return;
+  while (!HoldsAPacket(answer)) {
+    if (!read_more()) return;
+  }
+  if (!switch_request_.empty() &&
+      send(client, switch_request_.data(), switch_request_.size(), MSG_NOSIGNAL) < 0) {
+    return;
+  }
+  while (read_more()) {
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -92,6 +93,38 @@ class ScriptedServer {
 
   Answer answer_;
   std::size_t value_size_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
+// A loopback TCP port whose server greets each connection as a MySQL server whose
+// account logs in with `greeting_plugin`, reads the client's answer and, unless
+// `switch_plugin` is empty, asks the client to switch to that login method, handing
+// it `switch_data` (for "dialog": the type of the question, then its text). It then
+// keeps what the client sends until the client goes, and closes: a server that tries
+// to make the client prompt, or send the password in clear. Its thread stops when it
+// is destroyed.
+class LoginSwitchListener {
+ public:
+  LoginSwitchListener(std::string_view greeting_plugin, std::string_view switch_plugin,
+                      std::string_view switch_data);
+  ~LoginSwitchListener();
+  LoginSwitchListener(const LoginSwitchListener&) = delete;
+  LoginSwitchListener& operator=(const LoginSwitchListener&) = delete;
+
+  int port() const { return port_; }
+  // Everything the clients have sent so far.
+  std::string Received() const;
+
+ private:
+  void Serve(std::stop_token stop);
+  void Converse(int client, std::stop_token stop);
+
+  std::string greeting_;
+  std::string switch_request_;
+  mutable std::mutex mutex_;
+  std::string received_;
   int fd_ = -1;
   int port_ = 0;
   std::jthread thread_;

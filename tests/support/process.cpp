@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace support {
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input, Input kind)
     : name_(argv.at(0)) {
   const auto in_path = io_.path() / "in", out_path = io_.path() / "out", err_path = io_.path() / "err";
   std::ofstream(in_path, std::ios::binary) << input;
@@ -21,10 +21,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  int pipe_ends[2] = {-1, -1};
+  if (kind == Input::StaysOpen) {
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    open_input_ = pipe_ends[1];
+  }
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = kind == Input::StaysOpen ? pipe_ends[0] : open(in_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) _exit(126);
@@ -34,6 +40,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     execvp(args[0], args.data());
     _exit(127);
   }
+  if (pipe_ends[0] >= 0) close(pipe_ends[0]);
 }
 
 ChildProcess::~ChildProcess() {
@@ -41,6 +48,7 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
   }
+  if (open_input_ >= 0) close(open_input_);
 }
 
 bool ChildProcess::Running() {

@@ -16,12 +16,19 @@ struct ProcessResult {
   std::string err;
 };
 
+// What a process finds on stdin.
+enum class Input {
+  Ends,       // the given text, then its end
+  StaysOpen,  // a pipe this side keeps open and never writes to: a read waits for good
+};
+
 // A process running beside the test, for cases that act while it runs. Started with
 // `input` on stdin, argv[0] found on PATH; killed when this object ends before it
 // did. POSIX-only, like the server script the tests drive.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& input = {});
+  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& input = {},
+                        Input kind = Input::Ends);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -34,6 +41,7 @@ class ChildProcess {
  private:
   TempFolder io_;  // stdin and the output as files: no deadlock however much is written
   std::string name_;
+  int open_input_ = -1;  // the pipe's end this side holds, with Input::StaysOpen
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;

@@ -19,8 +19,10 @@ std::string RunServerScript(const std::vector<std::string>& arguments) {
   return result.out;
 }
 
-ThrowawayServer::ThrowawayServer() {
-  RunServerScript({"start", folder().string()});
+ThrowawayServer::ThrowawayServer(const std::vector<std::string>& options) {
+  std::vector<std::string> arguments{"start", folder().string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  RunServerScript(arguments);
   std::ifstream(folder() / ".server" / "port") >> port_;
   if (port_ <= 0) throw std::runtime_error("the throwaway MariaDB server left no port file");
 }

@@ -15,7 +15,8 @@ namespace support {
 // Throws with the script's own words (what to install, say) when it cannot start.
 class ThrowawayServer {
  public:
-  ThrowawayServer();
+  // `options` go to the server (mariadbd) on every start, restarts included.
+  explicit ThrowawayServer(const std::vector<std::string>& options = {});
   ~ThrowawayServer();
   ThrowawayServer(const ThrowawayServer&) = delete;
   ThrowawayServer& operator=(const ThrowawayServer&) = delete;

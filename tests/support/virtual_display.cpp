@@ -25,8 +25,8 @@ std::string LastLine(std::string text) {
 
 // xdotool's command that focuses `window` and does `verb` there; keys ("ctrl+a ctrl+c")
 // go to it one argument each.
-std::vector<std::string> Input(const std::string& window, const std::string& verb,
-                               const std::string& argument) {
+std::vector<std::string> XdotoolInput(const std::string& window, const std::string& verb,
+                                      const std::string& argument) {
   std::vector<std::string> argv{"xdotool", "windowfocus", "--sync", window, verb};
   if (verb != "key") {
     argv.push_back(argument);
@@ -89,7 +89,7 @@ std::string VirtualDisplay::WaitForWindow(const std::string& title, int seconds)
 // Keys go through the X server's input (XTEST) to the focused window: Qt ignores
 // events sent to a window directly.
 void VirtualDisplay::Key(const std::string& window, const std::string& keys) const {
-  Run(Input(window, "key", keys));
+  Run(XdotoolInput(window, "key", keys));
 }
 
 bool VirtualDisplay::TryKey(const std::string& window, const std::string& keys) const {
@@ -116,7 +116,7 @@ VirtualDisplay::Rect VirtualDisplay::Geometry(const std::string& window) const {
 
 bool VirtualDisplay::TryInput(const std::string& window, const std::string& verb,
                               const std::string& argument) const {
-  return RunProcess(On(Input(window, verb, argument)), {}, std::chrono::seconds(30)).exit_code == 0;
+  return RunProcess(On(XdotoolInput(window, verb, argument)), {}, std::chrono::seconds(30)).exit_code == 0;
 }
 
 // An empty or foreign clipboard makes xclip fail ("target ... not available"): that
