@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "repair_settings.h"
 #include "support/files.h"
 #include "support/installation.h"
 #include "support/listener.h"
@@ -156,9 +157,11 @@ TEST(WindowsLogin, RefusesTheMethodsThatWouldPromptOrSendThePasswordInClear) {
     EXPECT_EQ(result.exit_code, 1) << method;
     EXPECT_EQ(WithUnixLineEnds(result.err),
               "The server asked for a login method that this program does not use (it logs in with "
-              "mysql_native_password,caching_sha2_password,client_ed25519 only)\n")
+              "mysql_native_password,caching_sha2_password,client_ed25519 only) — 127.0.0.1, port " +
+                  std::to_string(server.port()) + ".\n")
         << method;
-    EXPECT_EQ(server.Received().find("9746"), std::string::npos) << method << ": the password was sent";
+    EXPECT_EQ(server.Received().find(repair::kPassword), std::string::npos)
+        << method << ": the password was sent";
   }
 }
 
