@@ -4,6 +4,7 @@
 // repair would throw away and whether it would work, changing nothing.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <exception>
 #include <optional>
@@ -27,6 +28,10 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// What a usage error prints after its complaint: every way to call the program.
+constexpr std::string_view kUsage =
+    "Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help | --version";
 
 // The text given to --port as the message shows it: quoted, so that blanks show, with
 // '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
@@ -123,6 +128,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+#ifdef _WIN32
+  // A Windows program answers /? with its help.
+  std::replace(arguments.begin() + 1, arguments.end(), std::string("/?"), std::string("--help"));
+#endif
+
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 
@@ -135,7 +145,7 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     Tell(Stream::Error, std::string("unique-no-repair: ") + e.what());
-    Tell(Stream::Error, "Usage: unique-no-repair [--host HOST] [--port PORT]");
+    Tell(Stream::Error, std::string(kUsage));
     return kExitUsage;
   }
 

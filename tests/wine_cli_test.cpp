@@ -72,6 +72,21 @@ TEST_F(WindowsCliTest, CopiesTheDefinitionBelowItsOwnFolder) {
   support::ExpectTheTableIsRepaired(server_.port());
 }
 
+// As Windows' own programs do, it answers /? with its help, and a usage error lists
+// every way to call it.
+TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
+  const auto help = Repair({"/?"});
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  for (const char* option : {"--check", "--json", "--host", "--port", "--help"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << "the help lacks " << option << ":\n" << help.out;
+  }
+  const auto bad = Repair({"/x"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help"),
+            std::string::npos)
+      << bad.err;
+}
+
 TEST_F(WindowsCliTest, ReportsFailuresOnStderrAndCopiesNothing) {
   server_.Damage();
   const fs::path target = server_.DatabaseFolder() / "unique_no.frm";
