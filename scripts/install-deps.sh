@@ -20,7 +20,8 @@ case ${1:-} in
   "") ;;
   # dpkg-dev unpacks the sources Connector/C and Qt are built from; Qt's host tools
   # (moc, uic, rcc) come with qt6-base-dev.
-  windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64) ;;
+  # fonts-wine brings the Marlett font Wine draws a window's caption buttons with.
+  windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 fonts-wine) ;;
   *) echo "install-deps: unknown group '$1' (windows)" >&2; exit 2 ;;
 esac
 

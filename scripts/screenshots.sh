@@ -3,7 +3,8 @@
 # placed beside a throwaway server's ValtuMySQL folder and driven as an operator would:
 #   docs/window.png, docs/completion.png, docs/error.png     Project1 on Linux
 #   docs/windows-window.png, docs/windows-completion.png,
-#   docs/windows-error.png                                    Project1.exe under Wine
+#   docs/windows-error.png                                    Project1.exe under Wine,
+#                                                             with Windows' frame
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,17 +39,18 @@ window() {
   return 1
 }
 
-# Types $2 into the port field of the window $1, presses the repair button and
-# pictures the box the run ends with as $3. Qt ignores sent (synthetic) events, so
-# these go through the X server's input, at places in the window's client area.
+# Runs a repair in the window $1 with the port $2, as an operator at the keyboard
+# would ($3: the keys that bring the focus to the port field first, which selects its
+# text), and pictures the box the run ends with as $4. The keys go through the X
+# server's input: Qt ignores sent (synthetic) events.
 press() {
-  xdotool mousemove --sync --window "$1" 282 45 click 1   # the port field's middle: 252+30, 35+10
-  xdotool windowfocus --sync "$1" key ctrl+a type "$2"
-  xdotool mousemove --sync --window "$1" 381 44 click 1   # the button's middle: 344+37, 32+12
+  [ -z "$3" ] || xdotool windowfocus --sync "$1" key $3
+  xdotool windowfocus --sync "$1" type "$2"
+  xdotool windowfocus --sync "$1" key Tab Return   # to the button, and press it
   local box
   box=$(window '^Project1$')
   sleep 0.5  # let it paint
-  import -frame -window "$box" "$3"
+  import $frame -window "$box" "$4"
   xdotool windowfocus --sync "$box" key Return
 }
 
@@ -58,16 +60,20 @@ shoot() {
   local prefix=$1 program=$work/$(basename "$2") form
   cp "$2" "$program"
   if [[ $program == *.exe ]]; then
-    bash scripts/wine-run.sh "$program" &
+    # On a Wine virtual desktop Wine draws Windows' own frame, and a window's X window
+    # is the whole window with it.
+    UNR_WINE_DESKTOP=1280x800 bash scripts/wine-run.sh "$program" &
+    frame=
   else
     "$program" &
+    frame=-frame  # the window manager's frame is a window of its own around it
   fi
   app_pid=$!
   form=$(window 'unique_no')
   sleep 0.5
-  import -frame -window "$form" "docs/${prefix}window.png"
-  press "$form" "$port" "docs/${prefix}completion.png"
-  press "$form" 1 "docs/${prefix}error.png"   # nothing listens on port 1
+  import $frame -window "$form" "docs/${prefix}window.png"
+  press "$form" "$port" "" "docs/${prefix}completion.png"   # the port field has the focus at start
+  press "$form" 1 shift+Tab "docs/${prefix}error.png"        # nothing listens on port 1
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
 }
