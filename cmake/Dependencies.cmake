@@ -37,24 +37,21 @@ else()
 endif()
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
-  # CLI11 is headers only. They are copied, because adding the build machine's
-  # /usr/include to the search path would put its C library before the target's.
-  find_path(UNR_CLI11_INCLUDE_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT UNR_CLI11_INCLUDE_DIR)
-    message(FATAL_ERROR "CLI11's headers were not found: install Debian's libcli11-dev")
-  endif()
-  file(COPY "${UNR_CLI11_INCLUDE_DIR}/CLI" DESTINATION "${CMAKE_BINARY_DIR}/cli11")
-  add_library(CLI11::CLI11 INTERFACE IMPORTED)
-  target_include_directories(CLI11::CLI11 INTERFACE "${CMAKE_BINARY_DIR}/cli11")
-
-  # nlohmann-json is headers only as well, copied for the same reason.
-  find_path(UNR_JSON_INCLUDE_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT UNR_JSON_INCLUDE_DIR)
-    message(FATAL_ERROR "nlohmann-json's headers were not found: install Debian's nlohmann-json3-dev")
-  endif()
-  file(COPY "${UNR_JSON_INCLUDE_DIR}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/nlohmann-json")
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-  target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${CMAKE_BINARY_DIR}/nlohmann-json")
+  # CLI11 and nlohmann-json are headers only, and Debian's are taken. They are copied,
+  # because adding the build machine's /usr/include to the search path would put its C
+  # library before the target's.
+  function(unr_copied_headers target header package)
+    get_filename_component(folder "${header}" DIRECTORY)
+    find_path(UNR_${package}_INCLUDE_DIR ${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT UNR_${package}_INCLUDE_DIR)
+      message(FATAL_ERROR "${header} was not found: install Debian's ${package}")
+    endif()
+    file(COPY "${UNR_${package}_INCLUDE_DIR}/${folder}" DESTINATION "${CMAKE_BINARY_DIR}/${package}")
+    add_library(${target} INTERFACE IMPORTED)
+    target_include_directories(${target} INTERFACE "${CMAKE_BINARY_DIR}/${package}")
+  endfunction()
+  unr_copied_headers(CLI11::CLI11 CLI/CLI.hpp libcli11-dev)
+  unr_copied_headers(nlohmann_json::nlohmann_json nlohmann/json.hpp nlohmann-json3-dev)
 
   if(BUILD_TESTING)
     set(googletest_source /usr/src/googletest)
