@@ -29,26 +29,44 @@ start() {
     command -v "$program" >/dev/null ||
       die "$program was not found: install Debian's xvfb, openbox and x11-utils (bash scripts/install-deps.sh)"
   done
-  # Xvfb writes the display number it took to fd 3 once it accepts connections. The
-  # file itself is made by the background shell, which on a busy machine may not have
-  # run yet when the loop below first looks.
+  local attempt said
+  for attempt in 1 2 3; do
+    if said=$(start_once); then
+      echo "$said"
+      return
+    fi
+    stop
+    echo "virtual-display: attempt $attempt: $said" >&2
+  done
+  die "no display after 3 attempts"
+}
+
+# Starts Xvfb and openbox and prints ":N"; or prints what went wrong and fails. Two
+# servers starting at once may contend for one display number, and the loser ends:
+# the caller tries again.
+start_once() {
+  # Xvfb writes the display number it took, and a line end, to fd 3 once it accepts
+  # connections. The file itself is made by the background shell, which on a busy
+  # machine may not have run yet when the loop below first looks; read succeeds only
+  # on a whole line.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   local xvfb=$!
   echo "$xvfb" >"$dir/xvfb.pid"
   local number="" deadline=$((SECONDS + bound))
-  while [ -z "$number" ]; do
-    number=$(head -n 1 "$dir/display" 2>/dev/null || true)
-    [ -n "$number" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { stop; die "Xvfb ended without a display: $(cat "$dir/xvfb.log")"; }
-    [ "$SECONDS" -lt "$deadline" ] || { stop; die "Xvfb gave no display within $bound s: $(cat "$dir/xvfb.log")"; }
+  until IFS= read -r number 2>/dev/null <"$dir/display"; do
+    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb ended without a display: $(cat "$dir/xvfb.log")"; return 1; }
+    ((SECONDS < deadline)) || { echo "Xvfb gave no display within $bound s: $(cat "$dir/xvfb.log")"; return 1; }
     sleep 0.1
   done
   DISPLAY=:$number openbox >"$dir/openbox.log" 2>&1 &
-  echo $! >"$dir/openbox.pid"
+  local openbox=$!
+  echo "$openbox" >"$dir/openbox.pid"
   # Windows mapped before the window manager runs would get no frame.
   deadline=$((SECONDS + bound))
   until DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ "$SECONDS" -lt "$deadline" ] || { stop; die "openbox did not start within $bound s: $(cat "$dir/openbox.log")"; }
+    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb on :$number ended: $(cat "$dir/xvfb.log")"; return 1; }
+    kill -0 "$openbox" 2>/dev/null || { echo "openbox on :$number ended: $(cat "$dir/openbox.log")"; return 1; }
+    ((SECONDS < deadline)) || { echo "openbox did not start within $bound s: $(cat "$dir/openbox.log")"; return 1; }
     sleep 0.1
   done
   echo ":$number"
