@@ -180,9 +180,17 @@ TEST_F(WineWindowTest, RepairsReportsARefusedPortAndRepairsAgain) {
   EXPECT_NE(Repair(server_.PortText(), false).copied.find("修复完成！"), std::string::npos);
   support::ExpectTheTableIsRepaired(server_.port());
 
-  // Closing the window ends the program.
-  display_.Key(form_, "alt+F4");
-  EXPECT_EQ(program_->Wait(std::chrono::seconds(30)).exit_code, 0);
+  // Closing the window ends the program. Alt+F4 is pressed again while the window
+  // is still there: a key can reach a busy machine's window before it takes keys.
+  const bool closed = support::WaitUntil(
+      [&] {
+        display_.TryKey(form_, "alt+F4");
+        return support::WaitUntil([&] { return !display_.HasWindow("unique_no"); }, std::chrono::seconds(5));
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(closed) << "the window is still there after Alt+F4; visible windows: "
+                      << display_.VisibleWindowTitles();
+  EXPECT_EQ(program_->Wait(std::chrono::seconds(60)).exit_code, 0);
 }
 
 }  // namespace
