@@ -14,11 +14,18 @@ bound=60
 dir=$2
 [ -d "$dir" ] || die "$dir is not a directory"
 
+# Whether process $1 runs (a zombie, ended but not yet reaped, does not).
+alive() { [ -e "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+
+# Stops both and waits (at most 10 s each) until they are gone: an X server still
+# ending removes its socket's name, which a new server may already have taken.
 stop() {
-  local name pid
+  local name pid deadline
   for name in openbox xvfb; do
     pid=$(cat "$dir/$name.pid" 2>/dev/null) || continue
     kill "$pid" 2>/dev/null || true
+    deadline=$((SECONDS + 10))
+    while alive "$pid" && ((SECONDS < deadline)); do sleep 0.05; done
     rm -f "$dir/$name.pid"
   done
 }
@@ -30,20 +37,21 @@ start() {
       die "$program was not found: install Debian's xvfb, openbox and x11-utils (bash scripts/install-deps.sh)"
   done
   local attempt said
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     if said=$(start_once); then
       echo "$said"
       return
     fi
     stop
     echo "virtual-display: attempt $attempt: $said" >&2
+    sleep "$attempt"  # what was in the way (another server ending, say) has time to go
   done
-  die "no display after 3 attempts"
+  die "no display after 5 attempts"
 }
 
-# Starts Xvfb and openbox and prints ":N"; or prints what went wrong and fails. Two
-# servers starting at once may contend for one display number, and the loser ends:
-# the caller tries again.
+# Starts Xvfb and openbox and prints ":N"; or prints what went wrong and fails. Under
+# load a start was seen to fail (a display that openbox could not open, right after
+# another test's server ended): the caller tries again.
 start_once() {
   # Xvfb writes the display number it took, and a line end, to fd 3 once it accepts
   # connections. The file itself is made by the background shell, which on a busy
@@ -65,7 +73,8 @@ start_once() {
   deadline=$((SECONDS + bound))
   until DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb on :$number ended: $(cat "$dir/xvfb.log")"; return 1; }
-    kill -0 "$openbox" 2>/dev/null || { echo "openbox on :$number ended: $(cat "$dir/openbox.log")"; return 1; }
+    kill -0 "$openbox" 2>/dev/null ||
+      { echo "openbox on :$number ended: $(cat "$dir/openbox.log"); Xvfb: $(cat "$dir/xvfb.log")"; return 1; }
     ((SECONDS < deadline)) || { echo "openbox did not start within $bound s: $(cat "$dir/openbox.log")"; return 1; }
     sleep 0.1
   done
