@@ -93,11 +93,13 @@ TEST_F(DefinitionPlacementTest, TheWindowCopiesBelowAFolderWhoseNameIsNotUtf8) {
   display.ReplaceFieldText(form, support::kPortField.x, support::kPortField.y, server_.PortText());
   display.Click(form, support::kRepairButton.x, support::kRepairButton.y);
 
-  // The run ends with the completion box, which this test leaves open.
-  EXPECT_TRUE(
-      support::WaitUntil([&] { return fs::exists(database / "unique_no.frm"); }, std::chrono::seconds(30)))
-      << "no copy below the window's own folder";
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
+  // The run ends with the completion box, which this test leaves open. The copy is
+  // awaited whole: the file exists from the moment the copy begins.
+  std::string copied;
+  EXPECT_TRUE(support::WaitUntil(
+      [&] { return (copied = support::ReadFile(database / "unique_no.frm")) == support::kBrdaDefinition; },
+      std::chrono::seconds(30)))
+      << "no whole copy below the window's own folder; unique_no.frm holds '" << copied << "'";
   EXPECT_TRUE(
       support::WaitUntil([&] { return support::SqlSession(server_.port()).UniqueNoCounter() == "55723"; },
                          std::chrono::seconds(30)));
