@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "support/row_name.h"
+
 namespace {
 
 constexpr std::nullopt_t kNotANumber = std::nullopt;
@@ -94,6 +96,6 @@ TEST_P(ReadPort, FollowsTheRulesOfThePortField) {
   EXPECT_EQ(repair::ReadPort(c.text), c.number.value_or(3306)) << "port text \"" << c.text << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(PortTexts, ReadPort, ::testing::ValuesIn(kPortCases));
+INSTANTIATE_TEST_SUITE_P(PortTexts, ReadPort, ::testing::ValuesIn(kPortCases), support::RowName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "message_text.h"
 #include "paths.h"
 #include "repair_settings.h"
+#include "support/row_name.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_P(ProgramFolder, EndsAtTheLastSeparatorOfItsPlatform) {
   EXPECT_EQ(repair::ProgramFolder(c.executable_path, c.style), c.program_folder) << c.executable_path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ProgramFolder, ::testing::ValuesIn(kFolderCases));
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramFolder, ::testing::ValuesIn(kFolderCases), support::RowName());
 
 TEST(DatabaseFolder, LiesBelowTheProgramFolder) {
   EXPECT_EQ(repair::DatabaseFolder("/opt/valtu/Project1", PathStyle::Posix),
@@ -131,7 +132,7 @@ TEST_P(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
   EXPECT_EQ(repair::WithFullStop(std::string(c.message)), c.shown) << '"' << c.message << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCases));
+INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCases), support::RowName());
 
 // What a server or an argument says, as the command line shows it.
 constexpr MessageCase kVisibleCases[] = {
@@ -165,7 +166,7 @@ TEST_P(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
   EXPECT_EQ(repair::Visible(GetParam().message), GetParam().shown) << '"' << GetParam().shown << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases));
+INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases), support::RowName());
 
 // What a server says, as the window's error box shows it: only the direction
 // controls escaped, everything else (markup, line ends, Chinese) as it came.
@@ -187,7 +188,8 @@ TEST_P(DirectionControlsEscaped, EscapesThemAndNothingElse) {
       << '"' << GetParam().shown << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, DirectionControlsEscaped, ::testing::ValuesIn(kBoxCases));
+INSTANTIATE_TEST_SUITE_P(Messages, DirectionControlsEscaped, ::testing::ValuesIn(kBoxCases),
+                         support::RowName());
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "repair_settings.h"
+#include "support/row_name.h"
 #include "support/window_fixture.h"
 
 namespace {
@@ -162,7 +163,7 @@ const TitleCase kTitleCases[] = {
     {"/opt/ÄRGER.exe", "Ärger"},         {"/opt/.hidden", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, ::testing::ValuesIn(kTitleCases));
+INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, ::testing::ValuesIn(kTitleCases), support::RowName());
 
 // The boxes a run ends with: the completion box, and the error display for a failure
 // found before any traffic, so that no server is needed.
