@@ -55,6 +55,13 @@ if [ -n "${DISPLAY:-}" ]; then
   # A session lingers for a few seconds after its last program, bound to a display
   # that may be gone by now (an earlier test's): wait for it to end, or end it.
   timeout 20 wineserver -w || wineserver -k || true
+else
+  # Programs without a display come in quick succession (a test run lists the cases,
+  # then runs each as a program of its own). A session that ends 3 s after its last
+  # program can end just as the next one joins it, which then fails ("wine client
+  # error: recvmsg: Connection reset by peer"): the session is kept for a minute. Where
+  # one runs already, this start fails and changes nothing.
+  wineserver -p60 2>/dev/null || true
 fi
 if [ -n "${UNR_WINE_DESKTOP:-}" ]; then
   exec "$wine" explorer "/desktop=unique-no-repair,$UNR_WINE_DESKTOP" "$@"
