@@ -55,14 +55,6 @@ if [ -n "${DISPLAY:-}" ]; then
   # A session lingers for a few seconds after its last program, bound to a display
   # that may be gone by now (an earlier test's): wait for it to end, or end it.
   timeout 20 wineserver -w || wineserver -k || true
-else
-  # Programs without a display come in quick succession (a test run lists the cases,
-  # then runs each as a program of its own). A session that ends 3 s after its last
-  # program can end just as the next one joins it, which then fails ("wine client
-  # error: recvmsg: Connection reset by peer"): the session is kept for a minute. Where
-  # one runs already, this start fails and changes nothing. The server outlives this
-  # script: it must not hold on to its output, which a caller reads to its end.
-  wineserver -p60 </dev/null >/dev/null 2>&1 || true
 fi
 if [ -n "${UNR_WINE_DESKTOP:-}" ]; then
   exec "$wine" explorer "/desktop=unique-no-repair,$UNR_WINE_DESKTOP" "$@"
