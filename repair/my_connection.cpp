@@ -108,16 +108,26 @@ bool FinishesBy(MYSQL* h, Clock::time_point deadline, Start start, Resume resume
   return true;
 }
 
-// Appends the rows of a stored `result` to `rows`, each value as text.
-void KeepRows(MYSQL_RES* result, TMyQuery::Rows& rows) {
-  const unsigned columns = mysql_num_fields(result);
-  while (const MYSQL_ROW row = mysql_fetch_row(result)) {
-    const unsigned long* lengths = mysql_fetch_lengths(result);
-    auto& cells = rows.emplace_back();
-    for (unsigned i = 0; i < columns; ++i) {
-      cells.push_back(row[i] ? TMyQuery::Cell(std::string(row[i], lengths[i])) : TMyQuery::Cell());
-    }
-  }
+// Sends `sql` as one request, under `within_bound` (a query's deadline); throws the
+// server's error for it.
+template <typename WithinBound>
+void Send(MYSQL* h, const std::string& sql, const WithinBound& within_bound) {
+  int failed = 0;
+  const auto length = static_cast<unsigned long>(sql.size());
+  within_bound([&] { return mysql_real_query_start(&failed, h, sql.data(), length); },
+               [&](int events) { return mysql_real_query_cont(&failed, h, events); });
+  if (failed != 0) throw DbError::FromHandle(h);
+}
+
+// Moves on to the request's next result, under `within_bound`; false when there is
+// none. Throws the server's error for the statement it belongs to.
+template <typename WithinBound>
+bool NextResult(MYSQL* h, const WithinBound& within_bound) {
+  int next = 0;
+  within_bound([&] { return mysql_next_result_start(&next, h); },
+               [&](int events) { return mysql_next_result_cont(&next, h, events); });
+  if (next > 0) throw DbError::FromHandle(h);
+  return next == 0;
 }
 
 // Drops the connection at once: the library then sends nothing more (not even its
@@ -245,15 +255,7 @@ void TMyConnection::Open() {
   handle_ = std::move(handle);
 }
 
-void TMyQuery::Execute() { Run("The script", nullptr); }
-
-TMyQuery::Rows TMyQuery::Fetch() {
-  Rows rows;
-  Run("The statement", &rows);
-  return rows;
-}
-
-void TMyQuery::Run(const char* what, Rows* rows) {
+void TMyQuery::Execute() {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
   if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
 
@@ -265,33 +267,20 @@ void TMyQuery::Run(const char* what, Rows* rows) {
     CutOff(h);
     // A connection left in the middle of a result is of no further use.
     Connection->SetConnected(false);
-    throw DbError(kOutOfTime, "HY000", std::string(what) + " did not finish within " + SecondsText(bound));
+    throw DbError(kOutOfTime, "HY000", "The script did not finish within " + SecondsText(bound));
   };
 
-  int failed = 0;
-  bool first_result = true;
-  const auto length = static_cast<unsigned long>(SQL.size());
-  within_bound([&] { return mysql_real_query_start(&failed, h, SQL.data(), length); },
-               [&](int events) { return mysql_real_query_cont(&failed, h, events); });
-  if (failed != 0) throw DbError::FromHandle(h);
-  for (;;) {
+  Send(h, SQL, within_bound);
+  do {
     MYSQL_RES* result = nullptr;
     within_bound([&] { return mysql_store_result_start(&result, h); },
                  [&](int events) { return mysql_store_result_cont(&result, h, events); });
     if (result) {
-      // A stored result holds all its rows: reading and freeing them reads nothing more.
-      if (rows && first_result) KeepRows(result, *rows);
-      first_result = false;
-      mysql_free_result(result);
+      mysql_free_result(result);  // stored whole: freeing it reads nothing more
     } else if (mysql_field_count(h) != 0) {
       throw DbError::FromHandle(h);
     }
-    int next = 0;
-    within_bound([&] { return mysql_next_result_start(&next, h); },
-                 [&](int events) { return mysql_next_result_cont(&next, h, events); });
-    if (next > 0) throw DbError::FromHandle(h);
-    if (next < 0) return;
-  }
+  } while (NextResult(h, within_bound));
 }
 
 TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
@@ -322,11 +311,7 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
                         SecondsText(whole ? limits.whole : bound)));
   };
 
-  int failed = 0;
-  const auto length = static_cast<unsigned long>(SQL.size());
-  within_bound([&] { return mysql_real_query_start(&failed, h, SQL.data(), length); },
-               [&](int events) { return mysql_real_query_cont(&failed, h, events); });
-  if (failed != 0) throw DbError::FromHandle(h);
+  Send(h, SQL, within_bound);
 
   Rows rows;
   std::size_t bytes = 0;
@@ -366,11 +351,7 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
     } else if (mysql_field_count(h) != 0) {
       throw DbError::FromHandle(h);
     }
-    int next = 0;
-    within_bound([&] { return mysql_next_result_start(&next, h); },
-                 [&](int events) { return mysql_next_result_cont(&next, h, events); });
-    if (next > 0) throw DbError::FromHandle(h);
-    if (next < 0) return rows;
+    if (!NextResult(h, within_bound)) return rows;
   }
 }
 

@@ -107,10 +107,6 @@ class TMyQuery {
   // throws DbError 2013, "The script did not finish within N seconds".
   void Execute();
 
-  // Execute for a reading statement, returning the rows of its first result; the
-  // bound's error says "The statement" instead of "The script".
-  Rows Fetch();
-
   // What a reader running several statements under one deadline allows each of them:
   // the deadline of the whole reading, and how much one answer may hold, so that a
   // server sending rows without end fills no memory.
@@ -122,15 +118,12 @@ class TMyQuery {
     std::size_t max_bytes = 0;  // of the values, counted as they arrive
   };
 
-  // Fetch, ending by `limits.deadline` as well as by the connection's own bound, and
-  // reading the rows one at a time. Past the deadline: DbError 2013, "<what> did not
+  // Execute for a reading statement, returning the rows of its first result, ending
+  // by `limits.deadline` as well as by the connection's own bound, and reading the
+  // rows one at a time. Past the deadline: DbError 2013, "<what> did not
   // finish within <whole>". An answer of more than max_rows rows or max_bytes bytes:
   // DbError 0 naming the limit. Either way the connection is closed.
   Rows FetchWithin(const Limits& limits);
-
- private:
-  // Execute, keeping the first result's rows in `rows` when it is given.
-  void Run(const char* what, Rows* rows);
 };
 
 }  // namespace repair

@@ -49,6 +49,68 @@ int ListeningSocket(int& port, bool nonblocking = false) {
   return fd;
 }
 
+// Waits for `fd` to be readable, looking at `stop` every 100 ms; false once it is asked.
+bool AwaitReadable(int fd, const std::stop_token& stop) {
+  while (!stop.stop_requested()) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 100) > 0) return true;
+  }
+  return false;
+}
+
+// The payload's length that a packet's header (its first 4 bytes) gives.
+std::size_t PayloadLength(std::string_view header) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(header[i]));
+  };
+  return byte(0) | byte(1) << 8 | byte(2) << 16;
+}
+
+// A packet of the client/server protocol: 3 bytes of length, the sequence number, the body.
+std::string Packet(std::uint8_t sequence, std::string_view body) {
+  const auto byte = [&](int shift) { return static_cast<char>((body.size() >> shift) & 0xFFu); };
+  return std::string{byte(0), byte(8), byte(16), static_cast<char>(sequence)} + std::string(body);
+}
+
+std::string LengthCoded(std::string_view text) {
+  return static_cast<char>(text.size()) + std::string(text);  // texts here are shorter than 251 bytes
+}
+
+// Reads one whole packet from `client`; false once it has gone or the listener is
+// ending.
+bool ReadPacket(int client, const std::stop_token& stop) {
+  std::string header;
+  for (std::size_t wanted = 4; wanted > 0;) {
+    if (!AwaitReadable(client, stop)) return false;
+    char buffer[4096];
+    const ssize_t got = recv(client, buffer, std::min(wanted, sizeof buffer), 0);
+    if (got <= 0) return false;
+    wanted -= static_cast<std::size_t>(got);
+    if (header.size() < 4) {
+      header.append(buffer, static_cast<std::size_t>(got));
+      if (header.size() == 4) wanted = PayloadLength(header);
+    }
+  }
+  return true;
+}
+
+bool SendAll(int client, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// OK: no rows affected, no insert id, autocommit on, no warnings.
+constexpr std::string_view kOk("\x00\x00\x00\x02\x00\x00\x00", 7);
+
+// Whether `received` begins with one whole packet.
+bool HoldsAPacket(std::string_view received) {
+  return received.size() >= 4 && received.size() >= 4 + PayloadLength(received);
+}
+
 }  // namespace
 
 // Never accepted: the system completes the connections into the backlog.
@@ -95,14 +157,10 @@ void TricklingListener::Serve(std::stop_token stop) {
 }
 
 ErrorGreetingListener::ErrorGreetingListener(unsigned number, std::string_view message) {
-  // The packet's length (3 bytes) and sequence number 0, then the error: 0xFF, the
-  // number (2 bytes), the text. Both numbers are little-endian; a server sends no
-  // SQLSTATE before the handshake.
-  const std::size_t length = 3 + message.size();
-  const auto byte = [](std::size_t value, int shift) { return static_cast<char>((value >> shift) & 0xFFu); };
-  packet_ = {byte(length, 0), byte(length, 8), byte(length, 16), '\0',
-             '\xff',          byte(number, 0), byte(number, 8)};
-  packet_ += message;
+  // Sequence number 0, then the error: 0xFF, the number (2 bytes, little-endian), the
+  // text; a server sends no SQLSTATE before the handshake.
+  const auto byte = [number](int shift) { return static_cast<char>((number >> shift) & 0xFFu); };
+  packet_ = Packet(0, std::string{'\xff', byte(0), byte(8)} + std::string(message));
   fd_ = ListeningSocket(port_);
   thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
 }
@@ -114,10 +172,7 @@ ErrorGreetingListener::~ErrorGreetingListener() {
 }
 
 void ErrorGreetingListener::Serve(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    // A short wait, so that the thread sees the stop soon after it is asked for.
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0) continue;
+  while (AwaitReadable(fd_, stop)) {
     const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     // A packet this small leaves in one send; a client already gone fails it, harmlessly.
@@ -125,73 +180,6 @@ void ErrorGreetingListener::Serve(std::stop_token stop) {
     close(client);
   }
 }
-
-namespace {
-
-// A packet of the client/server protocol: 3 bytes of length, the sequence number, the body.
-std::string Packet(std::uint8_t sequence, std::string_view body) {
-  const auto byte = [&](int shift) { return static_cast<char>((body.size() >> shift) & 0xFFu); };
-  return std::string{byte(0), byte(8), byte(16), static_cast<char>(sequence)} + std::string(body);
-}
-
-std::string LengthCoded(std::string_view text) {
-  return static_cast<char>(text.size()) + std::string(text);  // texts here are shorter than 251 bytes
-}
-
-// Waits at most `stop`'s time for what `client` sends; false once it has gone.
-bool ReadPacket(int client, std::stop_token stop) {
-  std::string header;
-  for (std::size_t wanted = 4; wanted > 0 && !stop.stop_requested();) {
-    pollfd entry{client, POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = recv(client, buffer, std::min(wanted, sizeof buffer), 0);
-    if (got <= 0) return false;
-    wanted -= static_cast<std::size_t>(got);
-    if (header.size() < 4) {
-      header.append(buffer, static_cast<std::size_t>(got));
-      if (header.size() == 4) {
-        const auto byte = [&](std::size_t i) {
-          return static_cast<std::size_t>(static_cast<unsigned char>(header[i]));
-        };
-        wanted = byte(0) | byte(1) << 8 | byte(2) << 16;
-      }
-    }
-  }
-  return !stop.stop_requested();
-}
-
-bool SendAll(int client, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
-// OK: no rows affected, no insert id, autocommit on, no warnings.
-constexpr std::string_view kOk("\x00\x00\x00\x02\x00\x00\x00", 7);
-
-// Whether `received` begins with one whole packet.
-bool HoldsAPacket(std::string_view received) {
-  if (received.size() < 4) return false;
-  const auto byte = [&](std::size_t i) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(received[i]));
-  };
-  return received.size() >= 4 + (byte(0) | byte(1) << 8 | byte(2) << 16);
-}
-
-// Waits for `fd` to be readable, looking at `stop` every 100 ms; false once it is asked.
-bool AwaitReadable(int fd, const std::stop_token& stop) {
-  while (!stop.stop_requested()) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, 100) > 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 ScriptedServer::ScriptedServer(Answer answer, std::size_t value_size)
     : answer_(answer), value_size_(value_size) {
