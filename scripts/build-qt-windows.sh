@@ -53,6 +53,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Adds the deb-src entries apt-get source needs where the machine has none.
+available_source_versions qt6-base >/dev/null
 fetch_source qt6-base "$version" "$work/source" || {
   echo "build-qt-windows: Qt's source must match the host tools (qt6-base-dev-tools $version)" >&2
   exit 1
