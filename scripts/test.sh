@@ -3,7 +3,8 @@
 # build (warnings as errors) and again under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, which catch what a passing test can still hide; then
 # the Windows programs, cross-built, with their own tests under Wine, and both driven
-# end to end under Wine against the real server. The code's layout is checked first.
+# end to end under Wine against the real server. The code's layout is a test of the
+# Linux builds ("format"). Each Linux build is one workflow of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +12,9 @@ bash scripts/install-deps.sh windows
 # ccache's cache outlives the clone: paths are taken relative to it, so that the next
 # clean clone, wherever it lies, compiles only what changed.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-for preset in ci asan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
-done
+cmake --workflow --preset ci
+cmake --workflow --preset asan
 
 bash scripts/build-windows.sh
-ctest --preset windows -j "$(nproc)"
-ctest --preset wine -j "$(nproc)"
+ctest --preset windows
+ctest --preset wine
