@@ -19,7 +19,7 @@ start_to_window() {
   begin=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   app=$!
-  until xdotool search --onlyvisible --name 'unique_no' >/dev/null 2>&1; do sleep 0.01; done
+  bash scripts/virtual-display.sh window unique_no 60 >/dev/null
   end=$(date +%s%N)
   kill "$app"
   wait "$app" 2>/dev/null || true

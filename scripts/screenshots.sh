@@ -26,18 +26,7 @@ port=$(bash scripts/throwaway-server.sh start "$work" | tail -n 1)
 DISPLAY=$(bash scripts/virtual-display.sh start "$work" | tail -n 1)
 export DISPLAY
 
-# Waits (bounded) for a visible window whose title matches $1 and prints its id. Qt
-# keeps an invisible window named after the program, hence visible ones only.
-window() {
-  local id
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && {
-      echo "$id"; return; }
-    sleep 0.1
-  done
-  echo "screenshots: no window titled '$1' appeared" >&2
-  return 1
-}
+window() { bash scripts/virtual-display.sh window "$1"; }
 
 # Runs a repair in the window $1 with the port $2, as an operator at the keyboard
 # would ($3: the keys that bring the focus to the port field first, which selects its

@@ -3,6 +3,9 @@
 # on a desktop), for the screenshots and the tests that drive a real window.
 #   virtual-display.sh start DIR   start both; prints the display (":N") as the last line
 #   virtual-display.sh stop DIR    stop both
+#   virtual-display.sh window TITLE [SECONDS]
+#                                  wait (30 s by default) on $DISPLAY for a visible window
+#                                  whose title matches TITLE; prints its id
 # DIR holds their process ids and logs. Xvfb picks a free display itself.
 set -euo pipefail
 
@@ -10,7 +13,27 @@ die() { echo "virtual-display: $*" >&2; exit 1; }
 # How long each of Xvfb and openbox may take to come up, in seconds: ample on a loaded
 # machine, and still an end when one of them hangs.
 bound=60
-[ $# -eq 2 ] || die "usage: $0 start|stop DIR"
+
+# Waits for a visible window titled like $1 for at most $2 seconds and prints its id.
+# Qt keeps an invisible window named after the program, hence visible ones only. The
+# look is repeated often, since the benchmark times a window's appearance with it.
+window() {
+  local title=$1 seconds=${2:-30} id deadline
+  deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) || true
+    [ -z "$id" ] || { echo "$id"; return; }
+    sleep 0.01
+  done
+  die "no visible window titled '$title' appeared within $seconds s"
+}
+if [ "${1:-}" = window ]; then
+  [ $# -ge 2 ] || die "usage: $0 window TITLE [SECONDS]"
+  window "$2" "${3:-30}"
+  exit
+fi
+
+[ $# -eq 2 ] || die "usage: $0 start|stop DIR, or window TITLE [SECONDS]"
 dir=$2
 [ -d "$dir" ] || die "$dir is not a directory"
 
@@ -84,5 +107,5 @@ start_once() {
 case $1 in
   start) start ;;
   stop) stop ;;
-  *) die "unknown command '$1' (start, stop)" ;;
+  *) die "unknown command '$1' (start, stop, window)" ;;
 esac

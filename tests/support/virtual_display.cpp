@@ -81,9 +81,9 @@ std::string VirtualDisplay::VisibleWindowTitles() const {
 }
 
 std::string VirtualDisplay::WaitForWindow(const std::string& title, int seconds) const {
-  std::string id;
-  WaitUntil([&] { return !(id = FindWindow(title)).empty(); }, std::chrono::seconds(seconds));
-  return id;
+  const auto found = RunProcess(On({"bash", UNR_DISPLAY_SCRIPT, "window", title, std::to_string(seconds)}),
+                                {}, std::chrono::seconds(seconds + 30));
+  return found.exit_code == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
 }
 
 // Keys go through the X server's input (XTEST) to the focused window: Qt ignores
