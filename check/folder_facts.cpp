@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "ascii_text.h"
 #include "paths.h"
 #include "utf8_path.h"
 
@@ -57,15 +58,6 @@ FolderState LookAtFolderItself(const fs::path& folder) {
   return error ? FolderState::Closed : FolderState::Open;
 }
 
-bool StartsWithDigit(std::string_view text) {
-  return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
-
-bool SameLetter(char a, char b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(a) == lower(b);
-}
-
 }  // namespace
 
 FolderFacts LookAtFolder(const std::string& executable_path) {
@@ -95,7 +87,7 @@ bool SameFolder(std::string_view utf8_a, std::string_view utf8_b) {
 
 bool IsLoopbackHost(std::string_view host) {
   constexpr std::string_view kLocalhost = "localhost";
-  if (std::equal(host.begin(), host.end(), kLocalhost.begin(), kLocalhost.end(), SameLetter)) return true;
+  if (EqualIgnoringCase(host, kLocalhost)) return true;
   if (host == "::1" || host == "[::1]") return true;
   // 127.a.b.c, each part a decimal byte.
   std::string_view rest = host;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ascii_text.h"
 #include "folder_facts.h"
 
 namespace table_check {
@@ -146,12 +147,7 @@ void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
 
 }  // namespace
 
-bool EngineIsRepairs(const TableFacts& table) {
-  std::string engine = table.engine;
-  std::transform(engine.begin(), engine.end(), engine.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return engine == "innodb";
-}
+bool EngineIsRepairs(const TableFacts& table) { return EqualIgnoringCase(table.engine, "InnoDB"); }
 
 bool ColumnsAreRepairs(const TableFacts& table) {
   // bigint's display width shows as "(20)" on MariaDB and MySQL before 8.0.19, not after.

@@ -4,12 +4,10 @@
 #include <charconv>
 #include <tuple>
 
+#include "ascii_text.h"
+
 namespace table_check {
 namespace {
-
-bool StartsWithDigit(std::string_view text) {
-  return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
 
 // Reads the decimal number `text` begins with and moves past it; nothing without one.
 std::optional<int> TakeNumber(std::string_view& text) {
@@ -18,11 +16,6 @@ std::optional<int> TakeNumber(std::string_view& text) {
   if (error != std::errc() || !StartsWithDigit(text)) return std::nullopt;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
   return value;
-}
-
-bool SameLetter(char a, char b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(a) == lower(b);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {

@@ -4,13 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "paths.h"
+
 namespace table_check {
 
-// Paths are UTF-8 throughout; a std::string path would mean the ANSI code page to
-// std::filesystem on Windows.
-inline std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+using repair::PathFromUtf8;
 
 // The folder itself, not an entry of it with an empty name: the C runtime under
 // libstdc++ on Windows finds no folder at a path ending in a separator.

@@ -62,40 +62,32 @@ bool IsDirectionControl(char32_t code) {
 std::string DirectionControlsEscaped(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const Utf8Character character = FirstCharacter(utf8);
+  ForEachCharacter(utf8, [&](const Utf8Character& character, std::string_view bytes) {
     // A byte outside any character stays as it is: what shows it is not this rule's.
-    const std::size_t length = character.length > 0 ? character.length : 1;
     if (character.length > 0 && IsDirectionControl(character.code_point)) {
       shown += EscapedCodePoint(character.code_point);
     } else {
-      shown.append(utf8.substr(0, length));
+      shown += bytes;
     }
-    utf8.remove_prefix(length);
-  }
+  });
   return shown;
 }
 
 std::string Visible(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const Utf8Character character = FirstCharacter(utf8);
+  ForEachCharacter(utf8, [&](const Utf8Character& character, std::string_view bytes) {
     const char32_t code = character.code_point;
     if (character.length == 0 || code < 0x20u || code == 0x7Fu) {
       // A single byte either way: a C0 control, DEL, or a byte outside any character.
       shown += "\\x";
-      AppendHex(shown, static_cast<unsigned char>(utf8.front()), 2);
-      utf8.remove_prefix(1);
+      AppendHex(shown, static_cast<unsigned char>(bytes.front()), 2);
+    } else if ((code >= 0x80u && code <= 0x9Fu) || IsDirectionControl(code)) {
+      shown += EscapedCodePoint(code);
     } else {
-      if ((code >= 0x80u && code <= 0x9Fu) || IsDirectionControl(code)) {
-        shown += EscapedCodePoint(code);
-      } else {
-        shown.append(utf8.substr(0, character.length));
-      }
-      utf8.remove_prefix(character.length);
+      shown += bytes;
     }
-  }
+  });
   return shown;
 }
 

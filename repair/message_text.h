@@ -24,6 +24,18 @@ struct Utf8Character {
 };
 Utf8Character FirstCharacter(std::string_view utf8);
 
+// Calls visit(character, bytes) for each character of `utf8` in turn, `bytes` being
+// its encoding; a byte outside any character comes alone, with a character of length 0.
+template <typename Visit>
+void ForEachCharacter(std::string_view utf8, Visit&& visit) {
+  while (!utf8.empty()) {
+    const Utf8Character character = FirstCharacter(utf8);
+    const std::string_view bytes = utf8.substr(0, character.length > 0 ? character.length : 1);
+    visit(character, bytes);
+    utf8.remove_prefix(bytes.size());
+  }
+}
+
 // A code point in escaped ASCII: "\u" and four lowercase hexadecimal digits, or "\U"
 // and eight above U+FFFF ("\u009b", "\u4fee", "\U0001f600").
 std::string EscapedCodePoint(char32_t code_point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ std::string DatabaseFolder(std::string_view executable_path, PathStyle style = k
 // relative one, one already in the form ("\\?\" or "\\.\"), and every path of
 // PathStyle::Posix.
 std::string ExtendedLengthPath(std::string_view path, PathStyle style = kNativePathStyle);
+
+// A UTF-8 path as std::filesystem takes it: paths are UTF-8 throughout, and a
+// std::string path would mean the ANSI code page to std::filesystem on Windows.
+inline std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 // The definition file the repair copies, and the name it copies it to.
 inline constexpr std::string_view kSourceDefinitionFile = "brda.frm";

@@ -182,9 +182,7 @@ std::string InCharset(std::string_view utf8_text, const char* codeset) {
   const iconv_t conversion = iconv_open(codeset, "UTF-8");
   const bool can_convert = conversion != reinterpret_cast<iconv_t>(-1);
   std::string text;
-  while (!utf8_text.empty()) {
-    const Utf8Character character = FirstCharacter(utf8_text);
-    const std::string_view bytes = utf8_text.substr(0, character.length > 0 ? character.length : 1);
+  ForEachCharacter(utf8_text, [&](const Utf8Character& character, std::string_view bytes) {
     if (character.length == 0) {
       text += Visible(bytes);
     } else if (!(can_convert && AppendConverted(conversion, bytes, text))) {
@@ -194,8 +192,7 @@ std::string InCharset(std::string_view utf8_text, const char* codeset) {
         text += EscapedCodePoint(character.code_point);
       }
     }
-    utf8_text.remove_prefix(bytes.size());
-  }
+  });
   if (can_convert) iconv_close(conversion);
   return text;
 }

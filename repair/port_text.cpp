@@ -17,18 +17,15 @@ namespace {
 std::string AsciiFromFullWidth(std::string_view text) {
   std::string folded;
   folded.reserve(text.size());
-  while (!text.empty()) {
-    const Utf8Character character = FirstCharacter(text);
-    const std::size_t length = character.length > 0 ? character.length : 1;
+  ForEachCharacter(text, [&](const Utf8Character& character, std::string_view bytes) {
     if (character.code_point >= 0xFF01u && character.code_point <= 0xFF5Eu) {
       folded += static_cast<char>(character.code_point - 0xFF01u + '!');
     } else if (character.code_point == 0x3000u) {
       folded += ' ';
     } else {
-      folded.append(text.substr(0, length));
+      folded += bytes;
     }
-    text.remove_prefix(length);
-  }
+  });
   return folded;
 }
 

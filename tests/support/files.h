@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "paths.h"
+
 namespace support {
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
@@ -25,8 +27,6 @@ inline std::string Utf8(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
-inline std::filesystem::path PathFromUtf8(std::string_view text) {
-  return std::u8string(text.begin(), text.end());
-}
+using repair::PathFromUtf8;
 
 }  // namespace support

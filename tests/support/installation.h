@@ -6,15 +6,17 @@
 #include <string>
 
 #include "files.h"
+#include "paths.h"
 
 namespace support {
 
 // What the tests' brda.frm holds: a copy shows by its content.
 inline const std::string kBrdaDefinition = "brda's definition";
 
-// The database folder of a ValtuMySQL folder below `folder`.
+// The database folder of a ValtuMySQL folder below `folder`, by the programs' own rule
+// for a program lying in `folder`.
 inline std::filesystem::path DatabaseFolderBelow(const std::filesystem::path& folder) {
-  return folder / "ValtuMySQL" / "data" / "velkarin";
+  return std::filesystem::path(repair::DatabaseFolder((folder / "").string())).parent_path();
 }
 
 // A ValtuMySQL folder below `folder` holding brda.frm; returns its database folder.
