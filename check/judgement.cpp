@@ -63,13 +63,21 @@ Fact FolderIsServers(const FolderFacts& folder) {
 }
 
 // Whether the repair's copy is made: the program knows its folder, unique_no.frm is
-// not there and brda.frm is a file it copies.
+// not there, brda.frm is a file it copies and the folder can take the copy.
 Fact CopyMade(const FolderFacts& folder) {
   if (folder.state == FolderState::NoProgramPath) return No();
   if (folder.target == FileState::Unknown || folder.brda == FileState::Unknown) {
     return Maybe(Condition::CopyIsNotInnoDbDefinition);
   }
-  return Known(folder.target == FileState::Missing && RepairCopies(folder.brda));
+  if (folder.target != FileState::Missing || !RepairCopies(folder.brda)) return No();
+  switch (folder.copy_room) {
+    case CopyRoom::Room:
+      return Yes();
+    case CopyRoom::CannotTell:
+      return Maybe(Condition::NoInnoDbDefinitionCopied);
+    default:
+      return No();
+  }
 }
 
 Fact BrdaIsInnoDbDefinition(const FolderFacts& folder) {
