@@ -78,26 +78,25 @@ TEST_F(DefinitionPlacementTest, ACopyOfAnythingButARegularFileIsNotMade) {
 
 // A brda.frm that is a link to a file elsewhere, here one only root may read, planted
 // by whoever may write the data folder: the program, run as root, copies nothing from
-// it, and the repair goes on.
+// it, and the repair goes on. (The folder is not the server's, so that what lies there
+// afterwards is the copy's doing alone.)
 TEST_F(DefinitionPlacementTest, ALinkAtBrdaIsNotFollowed) {
   server_.Damage();
-  const fs::path database = server_.DatabaseFolder();
+  const fs::path database = support::DatabaseFolderBelow(place_.path());
+  fs::create_directories(database);
   const fs::path hidden = place_.path() / "hidden";
   fs::create_directory(hidden);
   support::WriteFile(hidden / "secret", "root's secret");
   fs::permissions(hidden, fs::perms::owner_all);
-  fs::rename(database / "brda.frm", database / "brda.frm.kept");
   fs::create_symlink(hidden / "secret", database / "brda.frm");
-  const fs::path program = server_.folder() / "unique-no-repair";
+  const fs::path program = place_.path() / "unique-no-repair";
   fs::copy_file(UNR_CLI_PATH, program);
 
   const auto result =
       support::RunProcess({program.string(), "--port", server_.PortText()}, {}, std::chrono::seconds(60));
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  // The table's own definition, which the server wrote as it created the table.
-  EXPECT_NE(support::ReadFile(database / "unique_no.frm"), "root's secret");
-  fs::remove(database / "brda.frm");
-  fs::rename(database / "brda.frm.kept", database / "brda.frm");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(database / "unique_no.frm")))
+      << support::ReadFile(database / "unique_no.frm");
   support::ExpectTheTableIsRepaired(server_.port());
 }
 
