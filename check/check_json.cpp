@@ -167,6 +167,8 @@ const char* CauseName(Cause cause) {
       return "no_copy_for_drop";
     case Cause::UnreadableDefinition:
       return "unreadable_definition";
+    case Cause::FolderOnReadOnlyMount:
+      return "folder_on_read_only_mount";
     case Cause::DiffersFromRepairs:
       break;
   }

@@ -352,6 +352,10 @@ std::string CauseText(Cause cause, const CheckFacts& facts) {
     case Cause::UnreadableDefinition:
       return "DROP TABLE would remove the unreadable unique_no.frm and leave InnoDB's table (move "
              "unique_no.frm away first, so that the repair copies brda.frm in its place)";
+    case Cause::FolderOnReadOnlyMount:
+      return "the folder is on a read-only mount, where the server can neither remove the table's files "
+             "(DROP "
+             "TABLE) nor write new ones (CREATE TABLE)";
     case Cause::DiffersFromRepairs:
       return "the table is not the one a repair creates, which would replace it";
   }

@@ -124,6 +124,11 @@ void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
              {Not(innodb, Condition::InnoDbDoesNotHoldTable), servers_folder, tablespace}, reasons);
   }
   if (table.state == TableState::Unreadable) AddIfAll(Cause::UnreadableDefinition, {innodb}, reasons);
+  // A read-only mount stops the server as it stops the copy, whatever account either
+  // runs as. (A full one need not: the drop may free the room the create needs.)
+  if (folder.copy_room == CopyRoom::ReadOnlyMount) {
+    AddIfAll(Cause::FolderOnReadOnlyMount, {servers_folder}, reasons);
+  }
 
   if (table.state != TableState::Damaged && table.state != TableState::Missing) return;
   // The repair copies brda.frm, whatever it holds, when it is a regular file and

@@ -147,7 +147,10 @@ const FolderCase kFolderCases[] = {
     {"ReadOnlyMount",
      [](const fs::path& database, Mounts& mounts) { mounts.ReadOnly(database); },
      false,
-     {"unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only mount.\n"}},
+     {"unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only mount.\n",
+      "Verdict: a repair is needed but will not work as things stand: the folder is on a read-only mount, "
+      "where the server can neither remove the table's files (DROP TABLE) nor write new ones (CREATE "
+      "TABLE).\n"}},
     {"FullFileSystem",
      [](const fs::path& database, Mounts& mounts) {
        mounts.Small(database, "2m");

@@ -224,7 +224,7 @@ const JudgementCase kJudgementCases[] = {
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::FolderOnReadOnlyMount, {}}, {Cause::NoCopyForDrop, {}}}},
     {"MariaDb104CopyOnFullFileSystem",
      kMariaDb104,
      TableState::Damaged,
@@ -244,6 +244,30 @@ const JudgementCase kJudgementCases[] = {
      Verdict::NeededButMayNotWork,
      {{Cause::NoCopyForDrop, {C::NoInnoDbDefinitionCopied}}}},
     {"MariaDb104WithRoom", kMariaDb104, TableState::Damaged, nullptr, Verdict::NeededAndShouldWork, {}},
+    // A read-only mount stops the server's own DROP and CREATE as well; a full file
+    // system need not, as the drop may free the room the create needs.
+    {"MariaDb1011FolderOnReadOnlyMount",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
+     Verdict::NeededButWillNotWork,
+     {{Cause::FolderOnReadOnlyMount, {}}}},
+    {"MariaDb1011ReadOnlyMountOfAFolderMaybeServers",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       CopyRoomIs(f, CopyRoom::ReadOnlyMount);
+       f.folder.ownership = Ownership::CannotTell;
+       f.folder.ownership_basis = OwnershipBasis::ProcessNotVisible;
+     },
+     Verdict::NeededButMayNotWork,
+     {{Cause::FolderOnReadOnlyMount, {C::FolderIsServers}}}},
+    {"MariaDb1011CopyOnFullFileSystem",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NoRoom); },
+     Verdict::NeededAndShouldWork,
+     {}},
     {"MariaDb104BrdaIsALink",
      kMariaDb104,
      TableState::Damaged,
@@ -405,9 +429,10 @@ const WordingCase kWordingCases[] = {
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
      {"unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only mount.",
-      "Verdict: a repair is needed but will not work as things stand: this server needs a definition file to "
-      "drop the table, and the copy cannot help: the folder is on a read-only mount, so the copy cannot be "
-      "made."}},
+      "Verdict: a repair is needed but will not work as things stand: the folder is on a read-only mount, "
+      "where the server can neither remove the table's files (DROP TABLE) nor write new ones (CREATE TABLE); "
+      "this server needs a definition file to drop the table, and the copy cannot help: the folder is on a "
+      "read-only mount, so the copy cannot be made."}},
     {"CopyRoomUnknown",
      kMariaDb104,
      TableState::Damaged,
