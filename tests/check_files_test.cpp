@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "file_access.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/sql_session.h"
@@ -132,6 +134,41 @@ TEST_F(CheckFilesTest, APidFileThatIsAFifoHoldsNothingUp) {
                             "program cannot find or look into the server's process.\n"),
             std::string::npos)
       << result.out;
+}
+
+// Nothing but a regular file is opened, so nothing a path names can hold the check up:
+// each of these would block an open or a read, or never end.
+TEST(FileStart, ReadsNothingButARegularFile) {
+  support::TempFolder folder;
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);  // its write end held open: a read would wait for good
+  support::WriteFile(folder.path() / "file", "12345\n");
+  fs::create_symlink(folder.path() / "file", folder.path() / "link");
+  struct Case {
+    fs::path path;
+    table_check::Links links;
+    table_check::FileKind kind;
+  };
+  using table_check::FileKind;
+  using table_check::Links;
+  const Case cases[] = {
+      {fifo, Links::Follow, FileKind::NotRegular},
+      {"/proc/self/fd/" + std::to_string(pipe_ends[0]), Links::Follow, FileKind::NotRegular},
+      {"/dev/zero", Links::Follow, FileKind::NotRegular},
+      {folder.path(), Links::Follow, FileKind::NotRegular},
+      {folder.path() / "link", Links::Refuse, FileKind::Link},
+      {folder.path() / "link", Links::Follow, FileKind::Regular},
+      {folder.path() / "missing", Links::Follow, FileKind::Missing},
+  };
+  for (const Case& c : cases) {
+    const table_check::FileStart start = table_check::ReadFileStart(c.path, 4, c.links);
+    EXPECT_EQ(start.kind, c.kind) << c.path;
+    EXPECT_EQ(start.bytes, c.kind == FileKind::Regular ? "1234" : "") << c.path;
+  }
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
 }
 
 struct FolderCase {
