@@ -309,8 +309,9 @@ std::string NoCopyWhy(const CheckFacts& facts) {
   if (folder.brda == FileState::Definition && folder.brda_engine_type != kInnoDbEngineType) {
     return "brda.frm is the definition of " + EngineName(folder.brda_engine_type);
   }
-  if (folder.brda == FileState::Link)
+  if (folder.brda == FileState::Link) {
     return "brda.frm is a symbolic link, from which the repair copies nothing";
+  }
   if (RepairCopies(folder.brda) && !NoRoomWhy(folder.copy_room).empty()) {
     return NoRoomWhy(folder.copy_room) + ", so the copy cannot be made";
   }
@@ -353,9 +354,8 @@ std::string CauseText(Cause cause, const CheckFacts& facts) {
       return "DROP TABLE would remove the unreadable unique_no.frm and leave InnoDB's table (move "
              "unique_no.frm away first, so that the repair copies brda.frm in its place)";
     case Cause::FolderOnReadOnlyMount:
-      return "the folder is on a read-only mount, where the server can neither remove the table's files "
-             "(DROP "
-             "TABLE) nor write new ones (CREATE TABLE)";
+      return "the folder is on a read-only mount, where the server can neither remove the table's "
+             "files (DROP TABLE) nor write new ones (CREATE TABLE)";
     case Cause::DiffersFromRepairs:
       return "the table is not the one a repair creates, which would replace it";
   }
