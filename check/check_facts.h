@@ -63,6 +63,17 @@ enum class FileState {
   Unreadable,      // brda.frm only: a regular file this program cannot read
   NotADefinition,  // brda.frm only: too short, or without the mark of a definition file
   Definition,      // brda.frm only: see brda_engine_type
+  Link,  // brda.frm only: a symbolic link (on Windows any reparse point); the repair copies nothing from it
+};
+
+// Whether the folder can take the repair's copy, read without writing: the mount's
+// flags and free room, and this program's right to add a file to the folder.
+enum class CopyRoom {
+  Room,           // a writable mount with room for the copy, and a folder this program may add to
+  ReadOnlyMount,  // the folder lies on a mount (or volume) that is read-only
+  NoRoom,         // the mount has less free room than the copy needs, or no free file entries
+  NotWritable,    // the folder's permissions let this program add no file to it
+  CannotTell,     // the system would not say, or the room is too close to the copy's size to tell
 };
 
 enum class FolderState {
@@ -96,6 +107,9 @@ struct FolderFacts {
   int brda_engine_type = 0;                   // byte 3 of the header, when brda is a Definition
   FileState target = FileState::Missing;      // unique_no.frm
   FileState tablespace = FileState::Missing;  // unique_no.ibd
+  // Read only for an Open folder where the repair would copy (no unique_no.frm, a
+  // brda.frm it copies); CannotTell elsewhere.
+  CopyRoom copy_room = CopyRoom::CannotTell;
   Ownership ownership = Ownership::CannotTell;
   OwnershipBasis ownership_basis = OwnershipBasis::NotSupported;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "check_report.h"
+#include "folder_facts.h"
 
 namespace table_check {
 namespace {
@@ -64,10 +65,28 @@ const char* FileStateName(FileState state) {
       return "unreadable";
     case FileState::NotADefinition:
       return "not_a_definition";
+    case FileState::Link:
+      return "link";
     case FileState::Definition:
       break;
   }
   return "definition";
+}
+
+const char* CopyRoomName(CopyRoom room) {
+  switch (room) {
+    case CopyRoom::Room:
+      return "room";
+    case CopyRoom::ReadOnlyMount:
+      return "read_only_mount";
+    case CopyRoom::NoRoom:
+      return "no_room";
+    case CopyRoom::NotWritable:
+      return "not_writable";
+    case CopyRoom::CannotTell:
+      break;
+  }
+  return "cannot_tell";
 }
 
 const char* FolderStateName(FolderState state) {
@@ -148,6 +167,8 @@ const char* CauseName(Cause cause) {
       return "no_copy_for_drop";
     case Cause::UnreadableDefinition:
       return "unreadable_definition";
+    case Cause::FolderOnReadOnlyMount:
+      return "folder_on_read_only_mount";
     case Cause::DiffersFromRepairs:
       break;
   }
@@ -208,6 +229,7 @@ json FolderJson(const FolderFacts& folder) {
        folder.brda == FileState::Definition ? json(folder.brda_engine_type) : json(nullptr)},
       {"unique_no_frm", FileStateName(folder.target)},
       {"unique_no_ibd", FileStateName(folder.tablespace)},
+      {"copy_room", RepairWouldCopy(folder) ? json(CopyRoomName(folder.copy_room)) : json(nullptr)},
       {"servers_own", known ? json(OwnershipName(folder.ownership)) : json(nullptr)},
       {"servers_own_basis", known ? json(BasisName(folder.ownership_basis)) : json(nullptr)},
   };

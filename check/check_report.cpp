@@ -145,11 +145,39 @@ std::string BrdaLine(const FolderFacts& folder) {
       return "brda.frm: present, but not a table definition.";
     case FileState::Definition:
       return "brda.frm: present, the definition of " + EngineName(folder.brda_engine_type) + ".";
+    case FileState::Link:
+      return "brda.frm: a symbolic link, not a file; a repair copies nothing from it.";
     case FileState::Unknown:
     case FileState::Present:
       break;
   }
   return "brda.frm: cannot be told.";
+}
+
+// Why the folder cannot take the copy; empty where it can or the check cannot tell.
+std::string NoRoomWhy(CopyRoom room) {
+  switch (room) {
+    case CopyRoom::ReadOnlyMount:
+      return "the folder is on a read-only mount";
+    case CopyRoom::NoRoom:
+      return "the folder's file system has no room for it";
+    case CopyRoom::NotWritable:
+      return "this program may not add a file to the folder";
+    case CopyRoom::Room:
+    case CopyRoom::CannotTell:
+      break;
+  }
+  return {};
+}
+
+std::string MissingTargetLine(const FolderFacts& folder) {
+  if (!RepairCopies(folder.brda)) return "unique_no.frm: missing.";
+  if (folder.copy_room == CopyRoom::Room) return "unique_no.frm: missing; a repair copies brda.frm to it.";
+  if (folder.copy_room == CopyRoom::CannotTell) {
+    return "unique_no.frm: missing; a repair copies brda.frm to it if the folder can take the copy, which "
+           "cannot be told.";
+  }
+  return "unique_no.frm: missing; a repair cannot copy brda.frm to it: " + NoRoomWhy(folder.copy_room) + ".";
 }
 
 std::string FolderStateText(FolderState state) {
@@ -206,8 +234,7 @@ void AddFolder(const CheckFacts& facts, std::vector<std::string>& lines) {
       if (folder.target == FileState::Present) {
         lines.push_back("unique_no.frm: present; a repair leaves it as it is.");
       } else {
-        lines.push_back(RepairCopies(folder.brda) ? "unique_no.frm: missing; a repair copies brda.frm to it."
-                                                  : "unique_no.frm: missing.");
+        lines.push_back(MissingTargetLine(folder));
       }
       if (folder.tablespace != FileState::Present) {
         lines.push_back("unique_no.ibd: missing.");
@@ -282,6 +309,15 @@ std::string NoCopyWhy(const CheckFacts& facts) {
   if (folder.brda == FileState::Definition && folder.brda_engine_type != kInnoDbEngineType) {
     return "brda.frm is the definition of " + EngineName(folder.brda_engine_type);
   }
+  if (folder.brda == FileState::Link) {
+    return "brda.frm is a symbolic link, from which the repair copies nothing";
+  }
+  if (RepairCopies(folder.brda) && !NoRoomWhy(folder.copy_room).empty()) {
+    return NoRoomWhy(folder.copy_room) + ", so the copy cannot be made";
+  }
+  if (RepairCopies(folder.brda) && folder.copy_room == CopyRoom::CannotTell) {
+    return "whether the folder below this program can take the copy cannot be told";
+  }
   if (RepairCopies(folder.brda)) return "a copy may land where the server does not look";
   return "there is no brda.frm to copy";
 }
@@ -317,6 +353,9 @@ std::string CauseText(Cause cause, const CheckFacts& facts) {
     case Cause::UnreadableDefinition:
       return "DROP TABLE would remove the unreadable unique_no.frm and leave InnoDB's table (move "
              "unique_no.frm away first, so that the repair copies brda.frm in its place)";
+    case Cause::FolderOnReadOnlyMount:
+      return "the folder is on a read-only mount, where the server can neither remove the table's "
+             "files (DROP TABLE) nor write new ones (CREATE TABLE)";
     case Cause::DiffersFromRepairs:
       return "the table is not the one a repair creates, which would replace it";
   }

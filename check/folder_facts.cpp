@@ -1,13 +1,12 @@
 #include "folder_facts.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "ascii_text.h"
+#include "file_access.h"
 #include "paths.h"
 #include "utf8_path.h"
 
@@ -16,25 +15,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Denied(const std::error_code& error) { return error == std::errc::permission_denied; }
-
 // Looks at a definition file's header: bytes 0 and 1 mark a definition (0xFE 0x01),
-// byte 3 names the table's engine in the old numbering (12 InnoDB, 9 MyISAM).
-FileState LookAtDefinition(const fs::path& file, int& engine_type) {
-  std::error_code error;
-  const fs::file_status status = fs::status(file, error);
-  if (status.type() == fs::file_type::not_found) return FileState::Missing;
-  if (Denied(error)) return FileState::Unknown;
-  if (error) return FileState::Unreadable;
-  // Only a regular file is opened: opening a FIFO would wait for a writer that may
-  // never come. The repair's copy skips anything else as well.
-  if (status.type() != fs::file_type::regular) return FileState::NotRegular;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return FileState::Unreadable;
-  std::array<char, 4> header{};
-  in.read(header.data(), header.size());
-  if (in.gcount() != static_cast<std::streamsize>(header.size())) return FileState::NotADefinition;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(header[i]); };
+// byte 3 names the table's engine in the old numbering (12 InnoDB, 9 MyISAM). A link
+// is reported as one, not followed: the repair's copy follows none.
+FileState LookAtDefinition(const fs::path& file, int& engine_type, std::uintmax_t& size) {
+  const FileStart start = ReadFileStart(file, 4, Links::Refuse);
+  switch (start.kind) {
+    case FileKind::Missing:
+      return FileState::Missing;
+    case FileKind::Denied:
+      return FileState::Unknown;
+    case FileKind::Link:
+      return FileState::Link;
+    case FileKind::NotRegular:
+      return FileState::NotRegular;
+    case FileKind::Unreadable:
+      return FileState::Unreadable;
+    case FileKind::Regular:
+      break;
+  }
+  size = start.size;
+  if (start.bytes.size() < 4) return FileState::NotADefinition;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(start.bytes[i]); };
   if (byte(0) != 0xFE || byte(1) != 0x01) return FileState::NotADefinition;
   engine_type = byte(3);
   return FileState::Definition;
@@ -73,9 +75,12 @@ FolderFacts LookAtFolder(const std::string& executable_path) {
     facts.brda = facts.target = facts.tablespace = FileState::Unknown;
     return facts;
   }
-  facts.brda = LookAtDefinition(folder / PathFromUtf8(repair::kSourceDefinitionFile), facts.brda_engine_type);
+  std::uintmax_t brda_size = 0;
+  facts.brda = LookAtDefinition(folder / PathFromUtf8(repair::kSourceDefinitionFile), facts.brda_engine_type,
+                                brda_size);
   facts.target = LookAtEntry(folder / PathFromUtf8(repair::kTargetDefinitionFile));
   facts.tablespace = LookAtEntry(folder / "unique_no.ibd");
+  if (RepairWouldCopy(facts)) facts.copy_room = RoomForFile(folder, brda_size);
   return facts;
 }
 
@@ -108,6 +113,11 @@ bool IsLoopbackHost(std::string_view host) {
 
 bool RepairCopies(FileState brda) {
   return brda == FileState::Definition || brda == FileState::NotADefinition;
+}
+
+bool RepairWouldCopy(const FolderFacts& folder) {
+  return folder.state == FolderState::Open && folder.target == FileState::Missing &&
+         RepairCopies(folder.brda);
 }
 
 }  // namespace table_check

@@ -37,4 +37,9 @@ bool SameFolder(std::string_view utf8_a, std::string_view utf8_b);
 // Whether the repair's copy takes such a brda.frm: any regular file it can read.
 bool RepairCopies(FileState brda);
 
+// Whether the repair would copy brda.frm into this folder, as far as the folder shows:
+// it is open to this program, unique_no.frm is missing and brda.frm is a file the copy
+// takes. Only then is its copy_room read.
+bool RepairWouldCopy(const FolderFacts& folder);
+
 }  // namespace table_check

@@ -64,13 +64,21 @@ Fact FolderIsServers(const FolderFacts& folder) {
 }
 
 // Whether the repair's copy is made: the program knows its folder, unique_no.frm is
-// not there and brda.frm is a file it copies.
+// not there, brda.frm is a file it copies and the folder can take the copy.
 Fact CopyMade(const FolderFacts& folder) {
   if (folder.state == FolderState::NoProgramPath) return No();
   if (folder.target == FileState::Unknown || folder.brda == FileState::Unknown) {
     return Maybe(Condition::CopyIsNotInnoDbDefinition);
   }
-  return Known(folder.target == FileState::Missing && RepairCopies(folder.brda));
+  if (folder.target != FileState::Missing || !RepairCopies(folder.brda)) return No();
+  switch (folder.copy_room) {
+    case CopyRoom::Room:
+      return Yes();
+    case CopyRoom::CannotTell:
+      return Maybe(Condition::NoInnoDbDefinitionCopied);
+    default:
+      return No();
+  }
 }
 
 Fact BrdaIsInnoDbDefinition(const FolderFacts& folder) {
@@ -117,6 +125,11 @@ void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
              {Not(innodb, Condition::InnoDbDoesNotHoldTable), servers_folder, tablespace}, reasons);
   }
   if (table.state == TableState::Unreadable) AddIfAll(Cause::UnreadableDefinition, {innodb}, reasons);
+  // A read-only mount stops the server as it stops the copy, whatever account either
+  // runs as. (A full one need not: the drop may free the room the create needs.)
+  if (folder.copy_room == CopyRoom::ReadOnlyMount) {
+    AddIfAll(Cause::FolderOnReadOnlyMount, {servers_folder}, reasons);
+  }
 
   if (table.state != TableState::Damaged && table.state != TableState::Missing) return;
   // The repair copies brda.frm, whatever it holds, when it is a regular file and

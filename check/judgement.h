@@ -52,6 +52,9 @@ enum class Cause {
   // removes the file and leaves the table, and the repair makes no copy over a file
   // that exists.
   UnreadableDefinition,
+  // The server's folder is on a read-only mount: DROP TABLE cannot remove the table's
+  // files there, nor CREATE TABLE write new ones.
+  FolderOnReadOnlyMount,
   // Not an obstacle: a usable table that is not the one a repair creates (engine or
   // columns), which a repair would replace.
   DiffersFromRepairs,

@@ -1,5 +1,6 @@
 #include "read_facts.h"
 
+#include <errmsg.h>
 #include <mysqld_error.h>
 
 #include <charconv>
@@ -71,6 +72,16 @@ class Reader {
   Rows Read(std::string_view sql) {
     query_.SQL = sql;
     return query_.FetchWithin(limits_);
+  }
+
+  // Ends the check as a statement past the deadline would, once the deadline has
+  // passed: the looks at the disk between the statements count against it too.
+  void EnsureWithinDeadline() const {
+    if (std::chrono::steady_clock::now() < limits_.deadline) return;
+    const auto seconds = limits_.whole.count();
+    throw DbError(CR_SERVER_LOST, "HY000",
+                  std::string(limits_.what) + " did not finish within " + std::to_string(seconds) +
+                      (seconds == 1 ? " second" : " seconds"));
   }
 
  private:
@@ -317,6 +328,7 @@ CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
     std::tie(facts.folder.ownership, facts.folder.ownership_basis) =
         ServerFolderOwnership(host, con.Port, facts.server.datadir, facts.server.pid_file, facts.folder.path);
   }
+  reader.EnsureWithinDeadline();
   return facts;
 }
 

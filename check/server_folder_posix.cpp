@@ -1,13 +1,16 @@
 // The server's folder seen through its process: Linux's /proc. Elsewhere, or where
 // this program may not look at the process, nothing is claimed.
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
+#include "file_access.h"
 #include "folder_facts.h"
 #include "repair_settings.h"
 #include "utf8_path.h"
@@ -17,10 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The number in the pid file the server names: read only from a regular file, and no
+// more of it than a number and its line end, so that a FIFO, a device or a huge file
+// named there holds nothing up.
 std::optional<long> ReadPid(const fs::path& pid_file) {
-  std::ifstream in(pid_file);
+  constexpr std::size_t kLongestPidLine = 32;
+  const FileStart start = ReadFileStart(pid_file, kLongestPidLine, Links::Follow);
+  if (start.kind != FileKind::Regular) return std::nullopt;
+  std::string_view text = start.bytes;
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
   long pid = 0;
-  if (!(in >> pid) || pid <= 0) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  const bool ends =
+      end == text.data() + text.size() || std::string_view(" \t\r\n").find(*end) != std::string_view::npos;
+  if (error != std::errc() || !ends || pid <= 0) return std::nullopt;
   return pid;
 }
 

@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// What was done is done (a check made, a repair run), but what it has to say could not
+// be written whole to standard output: a full device, a closed output.
+constexpr int kExitOutputLost = 4;
 
 // What a usage error prints after its complaint: every way to call the program.
 constexpr std::string_view kUsage =
@@ -50,8 +53,24 @@ std::string Quoted(std::string_view text) {
 
 // Everything this program says goes through here: the texts of servers, of the client
 // library and of CLI11 can hold what others typed, which a terminal must only show.
-void Tell(repair::platform::Stream stream, std::string_view text) {
-  repair::platform::WriteLine(stream, repair::Visible(text));
+// Returns whether the whole line was written.
+bool Tell(repair::platform::Stream stream, std::string_view text) {
+  return repair::platform::WriteLine(stream, repair::Visible(text));
+}
+
+// Writes `lines` to standard output, stopping at the first that cannot be written
+// whole; then says so on standard error, naming `what` was lost, and returns
+// kExitOutputLost. Otherwise returns `exit_code`.
+int TellAll(const std::vector<std::string>& lines, std::string_view what, int exit_code) {
+  using repair::platform::Stream;
+  for (const std::string& line : lines) {
+    if (!Tell(Stream::Output, line)) {
+      Tell(Stream::Error,
+           "unique-no-repair: " + std::string(what) + " could not be written whole to standard output.");
+      return kExitOutputLost;
+    }
+  }
+  return exit_code;
 }
 
 // The command line is for scripts: a port text the window would replace by 3306 is
@@ -111,7 +130,8 @@ int main(int argc, char** argv) {
   bool check = false;
   app.add_flag("--check", check,
                "only report: whether the table needs a repair, what a repair would drop and "
-               "whether it would work; changes nothing (exit 0: no repair needed, 3: needed)");
+               "whether it would work; changes nothing (exit 0: no repair needed, 3: needed, "
+               "4: the report could not be written whole)");
   bool json = false;
   app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
   app.set_version_flag("--version", UNR_VERSION);
@@ -157,8 +177,8 @@ int main(int argc, char** argv) {
       const table_check::Judgement judgement = table_check::Judge(facts);
       const auto lines =
           json ? table_check::CheckJson(facts, judgement) : table_check::CheckReport(facts, judgement);
-      for (const std::string& line : lines) Tell(Stream::Output, line);
-      return table_check::ExitCode(judgement);
+      return TellAll(lines, json ? "the check's JSON" : "the check's report",
+                     table_check::ExitCode(judgement));
     }
     repair::TMyQuery qry1;
     qry1.Connection = &con;
@@ -172,6 +192,6 @@ int main(int argc, char** argv) {
     Tell(Stream::Error, repair::WithFullStop(e.what()));
     return kExitFailed;
   }
-  Tell(Stream::Output, repair::kCompletionMessage);
-  return 0;
+  return TellAll({std::string(repair::kCompletionMessage)},
+                 "the table was repaired, but the completion message", 0);
 }

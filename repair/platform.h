@@ -16,8 +16,11 @@ namespace repair::platform {
 // the exclusive creation of `target` itself, so an existing file, or a link planted at
 // that name, is never replaced or followed. A copy that fails part-way removes what it
 // created. Only a regular file is copied: any other source (a folder, a FIFO, a
-// device) is a failed copy, found without waiting on it. Returns whether the copy was
-// made; never throws.
+// device) is a failed copy, found without waiting on it. A source that is a link (on
+// Windows any reparse point) is not followed: a failed copy as well. The copy is
+// readable by no more than the source is: on Linux it takes the source's permission
+// bits, less the umask; on Windows it inherits the folder's permissions, as the
+// folder's other files do. Returns whether the copy was made; never throws.
 bool CopyFileFailIfExists(const std::string& source, const std::string& target) noexcept;
 
 // The full path of the running program file; empty if the system cannot tell.
@@ -48,8 +51,9 @@ enum class Stream { Output, Error };
 // redirected output receives the UTF-8 bytes. Elsewhere the text is written in the
 // charset of the locale's LC_CTYPE (the program sets it with setlocale), a character
 // that charset cannot hold as an escape such as "\u4fee"; a UTF-8 locale and the "C"
-// and "POSIX" locales receive the UTF-8 bytes.
-void WriteLine(Stream stream, std::string_view utf8_text);
+// and "POSIX" locales receive the UTF-8 bytes. Returns whether the whole line was
+// written (false on a full device, a closed output, a failed write).
+bool WriteLine(Stream stream, std::string_view utf8_text);
 
 // A connected socket as the system names it (the client library's my_socket).
 #ifdef _WIN32

@@ -71,14 +71,16 @@ bool CopyFileFailIfExists(const std::string& source, const std::string& target) 
   try {
     // Opened without blocking: a FIFO with no writer would otherwise hold the open,
     // and the run, for good. Only a regular file is copied, and reading one never
-    // blocks, with this flag or without it.
-    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // blocks, with this flag or without it. A link is not followed: whoever may write
+    // the folder could point one at a file only this program's user may read.
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid()) return false;
     struct stat info {};
     if (::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
 
     // O_EXCL makes the create the existence check; with it a link at `target` fails
-    // the create instead of being followed (O_NOFOLLOW says so explicitly).
+    // the create instead of being followed (O_NOFOLLOW says so explicitly). The copy
+    // is readable by no more than the source is (less where the umask says so).
     FileDescriptor to(
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0666));
     if (!to.valid()) return false;
@@ -199,15 +201,16 @@ std::string InCharset(std::string_view utf8_text, const char* codeset) {
 
 }  // namespace
 
-void WriteLine(Stream stream, std::string_view utf8_text) {
+bool WriteLine(Stream stream, std::string_view utf8_text) {
   std::FILE* file = stream == Stream::Output ? stdout : stderr;
   // The terminal reads the charset of the locale's LC_CTYPE, which the program takes
   // from the environment with setlocale at its start (until then it is "C").
   const char* codeset = nl_langinfo(CODESET);
   std::string line = TakesUtf8AsItIs(codeset) ? std::string(utf8_text) : InCharset(utf8_text, codeset);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
+  // Flushed at once, so that a failure is found with the line it belongs to.
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  return std::fflush(file) == 0 && written;
 }
 
 bool HasConsoleOfItsOwn() { return false; }

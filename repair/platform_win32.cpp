@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "paths.h"
 #include "platform.h"
@@ -37,13 +39,47 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
-// Hands all of `text` to `write`, which, like the Windows calls, may take less than it is given.
+// Hands all of `text` to `write`, which, like the Windows calls, may take less than it
+// is given. Returns whether all of it was taken.
 template <typename Char, typename Write>
-void WriteAll(std::basic_string_view<Char> text, Write write) {
+bool WriteAll(std::basic_string_view<Char> text, Write write) {
   while (!text.empty()) {
     DWORD written = 0;
-    if (!write(text.data(), static_cast<DWORD>(text.size()), &written) || written == 0) return;
+    if (!write(text.data(), static_cast<DWORD>(text.size()), &written) || written == 0) return false;
     text.remove_prefix(written);
+  }
+  return true;
+}
+
+// A file handle, closed when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Closes now and reports whether the last writes reached the file.
+  bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool CopyContent(HANDLE from, HANDLE to) {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+    if (got == 0) return true;
+    for (DWORD done = 0; done < got;) {
+      DWORD written = 0;
+      if (!WriteFile(to, buffer.data() + done, got - done, &written, nullptr) || written == 0) return false;
+      done += written;
+    }
   }
 }
 
@@ -51,20 +87,33 @@ void WriteAll(std::basic_string_view<Char> text, Write write) {
 
 bool CopyFileFailIfExists(const std::string& source, const std::string& target) noexcept {
   try {
-    // Only a regular file is copied: opened as a file first, a folder fails and a
-    // device shows a type other than a disk file.
     // Below a deep folder the paths pass MAX_PATH, which the extended form lifts.
-    const std::wstring wide_source = Widen(ExtendedLengthPath(source));
-    const HANDLE file = CreateFileW(wide_source.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool regular = GetFileType(file) == FILE_TYPE_DISK;
-    CloseHandle(file);
-    if (!regular) return false;
-    // With fail-if-exists the system creates the target exclusively and removes it
-    // again when the copy fails.
-    return CopyFileW(wide_source.c_str(), Widen(ExtendedLengthPath(target)).c_str(), TRUE) != FALSE;
+    // The source is opened as itself, a link or junction included, and only a regular
+    // file is copied: a reparse point is not followed, a folder fails to open without
+    // FILE_FLAG_BACKUP_SEMANTICS, and a device or pipe shows a type other than a disk
+    // file, found before anything is read from it.
+    const Handle from(CreateFileW(Widen(ExtendedLengthPath(source)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                                  nullptr));
+    if (!from.valid() || GetFileType(from.get()) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(from.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      return false;
+    }
+    // CREATE_NEW makes the create the existence check: any entry of that name, a link
+    // included, fails it. No security descriptor of its own: the copy inherits the
+    // folder's permissions, as the folder's other files do.
+    const std::wstring wide_target = Widen(ExtendedLengthPath(target));
+    Handle to(CreateFileW(wide_target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+    if (!to.valid()) return false;
+    const bool copied = CopyContent(from.get(), to.get());
+    if (to.close() && copied) return true;
+    // A truncated definition would mislead the server more than a missing one.
+    DeleteFileW(wide_target.c_str());
+    return false;
   } catch (...) {
     return false;
   }
@@ -93,23 +142,22 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   return arguments;
 }
 
-void WriteLine(Stream stream, std::string_view utf8_text) {
+bool WriteLine(Stream stream, std::string_view utf8_text) {
   std::fflush(nullptr);  // whatever the C library still holds goes first
   const HANDLE handle = GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   const std::string line = std::string(utf8_text) + "\r\n";
 
   // A console shows UTF-16 whatever its code page; a file or pipe gets the UTF-8 bytes.
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
-    WriteAll<wchar_t>(Widen(line), [handle](const wchar_t* text, DWORD size, DWORD* written) {
+    return WriteAll<wchar_t>(Widen(line), [handle](const wchar_t* text, DWORD size, DWORD* written) {
       return WriteConsoleW(handle, text, size, written, nullptr);
     });
-  } else {
-    WriteAll<char>(line, [handle](const char* text, DWORD size, DWORD* written) {
-      return WriteFile(handle, text, size, written, nullptr);
-    });
   }
+  return WriteAll<char>(line, [handle](const char* text, DWORD size, DWORD* written) {
+    return WriteFile(handle, text, size, written, nullptr);
+  });
 }
 
 bool HasConsoleOfItsOwn() {

@@ -20,6 +20,7 @@ using C = Condition;
 constexpr const char* kMariaDb1011 = "10.11.19-MariaDB-0+deb12u1";
 constexpr const char* kMySql55 = "5.5.62";
 constexpr const char* kMySql56 = "5.6.24";
+constexpr const char* kMariaDb104 = "10.4.34-MariaDB";
 
 // A server at `version` whose unique_no is in `state`, with the folder below the
 // program proven to be the server's and holding brda.frm of an InnoDB table.
@@ -40,6 +41,7 @@ CheckFacts Facts(const char* version, TableState state) {
   facts.folder.path = "/srv/ValtuMySQL/data/velkarin/";
   facts.folder.brda = FileState::Definition;
   facts.folder.brda_engine_type = kInnoDbEngineType;
+  facts.folder.copy_room = CopyRoom::Room;
   facts.folder.ownership = Ownership::Own;
   facts.folder.ownership_basis = OwnershipBasis::ServerProcess;
   facts.lock_wait = std::chrono::seconds(15);
@@ -48,6 +50,8 @@ CheckFacts Facts(const char* version, TableState state) {
 
 void BrdaIsMyIsam(CheckFacts& f) { f.folder.brda_engine_type = kMyIsamEngineType; }
 void NoBrda(CheckFacts& f) { f.folder.brda = FileState::Missing; }
+void BrdaIsALink(CheckFacts& f) { f.folder.brda = FileState::Link; }
+void CopyRoomIs(CheckFacts& f, CopyRoom room) { f.folder.copy_room = room; }
 // A server without INNODB_SYS_TABLES (5.5: error 1109): the table is only "not seen".
 void InnoDbUnread(CheckFacts& f) {
   f.table.state = TableState::Missing;
@@ -213,6 +217,63 @@ const JudgementCase kJudgementCases[] = {
      Verdict::NeededButMayNotWork,
      {{Cause::StrayTablespace, {C::InnoDbDoesNotHoldTable, C::FolderIsServers, C::TablespaceIsThere}},
       {Cause::CopyNotInnoDb, {C::InnoDbHoldsTable, C::FolderIsServers, C::CopyIsNotInnoDbDefinition}}}},
+    // A server that needs the definition file, and a folder that cannot take the copy
+    // of an InnoDB table's definition, or may not: the copy is what the drop needs.
+    {"MariaDb104CopyOnReadOnlyMount",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
+     Verdict::NeededButWillNotWork,
+     {{Cause::FolderOnReadOnlyMount, {}}, {Cause::NoCopyForDrop, {}}}},
+    {"MariaDb104CopyOnFullFileSystem",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NoRoom); },
+     Verdict::NeededButWillNotWork,
+     {{Cause::NoCopyForDrop, {}}}},
+    {"MariaDb104FolderNotWritable",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NotWritable); },
+     Verdict::NeededButWillNotWork,
+     {{Cause::NoCopyForDrop, {}}}},
+    {"MariaDb104CopyRoomUnknown",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::CannotTell); },
+     Verdict::NeededButMayNotWork,
+     {{Cause::NoCopyForDrop, {C::NoInnoDbDefinitionCopied}}}},
+    {"MariaDb104WithRoom", kMariaDb104, TableState::Damaged, nullptr, Verdict::NeededAndShouldWork, {}},
+    // A read-only mount stops the server's own DROP and CREATE as well; a full file
+    // system need not, as the drop may free the room the create needs.
+    {"MariaDb1011FolderOnReadOnlyMount",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
+     Verdict::NeededButWillNotWork,
+     {{Cause::FolderOnReadOnlyMount, {}}}},
+    {"MariaDb1011ReadOnlyMountOfAFolderMaybeServers",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       CopyRoomIs(f, CopyRoom::ReadOnlyMount);
+       f.folder.ownership = Ownership::CannotTell;
+       f.folder.ownership_basis = OwnershipBasis::ProcessNotVisible;
+     },
+     Verdict::NeededButMayNotWork,
+     {{Cause::FolderOnReadOnlyMount, {C::FolderIsServers}}}},
+    {"MariaDb1011CopyOnFullFileSystem",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NoRoom); },
+     Verdict::NeededAndShouldWork,
+     {}},
+    {"MariaDb104BrdaIsALink",
+     kMariaDb104,
+     TableState::Damaged,
+     BrdaIsALink,
+     Verdict::NeededButWillNotWork,
+     {{Cause::NoCopyForDrop, {}}}},
     // Read-only servers: MariaDB 10.11 wants READ_ONLY ADMIN, older servers SUPER.
     {"ReadOnlyWithoutTheRight",
      kMariaDb1011,
@@ -363,6 +424,32 @@ const WordingCase kWordingCases[] = {
      {"Whether the folder below this program is the server's cannot be told: the server runs on db.example, "
       "and "
       "unless that is this machine, a copy lands out of the server's reach."}},
+    {"CopyOnReadOnlyMount",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
+     {"unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only mount.",
+      "Verdict: a repair is needed but will not work as things stand: the folder is on a read-only mount, "
+      "where the server can neither remove the table's files (DROP TABLE) nor write new ones (CREATE TABLE); "
+      "this server needs a definition file to drop the table, and the copy cannot help: the folder is on a "
+      "read-only mount, so the copy cannot be made."}},
+    {"CopyRoomUnknown",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::CannotTell); },
+     {"unique_no.frm: missing; a repair copies brda.frm to it if the folder can take the copy, which cannot "
+      "be told.",
+      "Verdict: a repair is needed; whether it would work cannot be told: if the repair copies no InnoDB "
+      "table's definition, a repair will not work: this server needs a definition file to drop the table, "
+      "and the copy cannot help: whether the folder below this program can take the copy cannot be told."}},
+    {"BrdaIsALink",
+     kMariaDb104,
+     TableState::Damaged,
+     BrdaIsALink,
+     {"brda.frm: a symbolic link, not a file; a repair copies nothing from it.", "unique_no.frm: missing.",
+      "Verdict: a repair is needed but will not work as things stand: this server needs a definition file to "
+      "drop the table, and the copy cannot help: brda.frm is a symbolic link, from which the repair copies "
+      "nothing."}},
 };
 
 void PrintTo(const WordingCase& c, std::ostream* out) { *out << c.name; }
@@ -409,6 +496,19 @@ TEST(CheckJson, HoldsTheJudgementInAsciiOnly) {
   EXPECT_EQ(json["reasons"][0]["certain"], false);
   EXPECT_EQ(json["reasons"][0]["conditions"], nlohmann::json::array({"innodb_holds_table"}));
   EXPECT_EQ(json["exit_code"], 3);
+}
+
+// The folder's room for the copy is a key of its own, read only where a copy would be
+// made; a brda.frm that is a link is named as one.
+TEST(CheckJson, NamesTheCopyRoomWhereACopyWouldBeMade) {
+  CheckFacts facts = Facts(kMariaDb104, TableState::Damaged);
+  CopyRoomIs(facts, CopyRoom::NoRoom);
+  auto folder = nlohmann::json::parse(Joined(CheckJson(facts, Judge(facts))))["folder"];
+  EXPECT_EQ(folder["copy_room"], "no_room");
+  BrdaIsALink(facts);
+  folder = nlohmann::json::parse(Joined(CheckJson(facts, Judge(facts))))["folder"];
+  EXPECT_EQ(folder["brda_frm"], "link");
+  EXPECT_TRUE(folder["copy_room"].is_null());
 }
 
 }  // namespace

@@ -233,6 +233,33 @@ TEST_F(CliTest, ReadsItsArgumentsInTheCharsetOfTheLocale) {
       << refused.err;
 }
 
+// Standard output on a full device: what could not be written is said on stderr, with
+// an exit code of its own; a repair is made all the same.
+TEST_F(CliTest, SaysSoWhenItsOutputCannotBeWritten) {
+  server_.Damage();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--check"}, "unique-no-repair: the check's report could not be written whole to standard output.\n"},
+      {{"--check", "--json"},
+       "unique-no-repair: the check's JSON could not be written whole to standard output.\n"},
+      {{},
+       "unique-no-repair: the table was repaired, but the completion message could not be written whole to "
+       "standard output.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" >/dev/full", installed_, "--port",
+                                       server_.PortText()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = Repair(arguments, "sh");
+    EXPECT_EQ(result.exit_code, 4) << c.err;
+    EXPECT_EQ(result.err, c.err);
+  }
+  support::ExpectTheTableIsRepaired(server_.port());
+}
+
 // Needs no server: the arguments are read before any connection.
 TEST(CliUsage, AnswersHelpVersionAndBadUsage) {
   const auto Repair = [](std::vector<std::string> arguments) {

@@ -34,6 +34,27 @@ TEST_F(DefinitionCopy, DoesNotFollowALinkAtTheTarget) {
   EXPECT_FALSE(fs::exists(nowhere));
 }
 
+// Whoever may write the folder could point brda.frm at a file only the program's user
+// may read: the link is not followed, and nothing is copied.
+TEST_F(DefinitionCopy, DoesNotFollowALinkAtTheSource) {
+  const fs::path hidden = folder_.path() / "hidden";
+  fs::create_directory(hidden);
+  WriteFile(hidden / "secret", "root's secret");
+  fs::permissions(hidden, fs::perms::owner_all);
+  fs::remove(source_);
+  fs::create_symlink(hidden / "secret", source_);
+  EXPECT_FALSE(CopyFileFailIfExists(source_.string(), target_.string()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target_)));
+}
+
+// The copy is readable by no more than its source.
+TEST_F(DefinitionCopy, IsReadableByNoMoreThanItsSource) {
+  fs::permissions(source_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(CopyFileFailIfExists(source_.string(), target_.string()));
+  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(DefinitionCopy, LeavesNoPartialTargetWhenTheCopyFailsPartWay) {
   // Writes past 4 KiB fail with EFBIG instead of raising SIGXFSZ.
   auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);

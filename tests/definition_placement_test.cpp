@@ -76,6 +76,30 @@ TEST_F(DefinitionPlacementTest, ACopyOfAnythingButARegularFileIsNotMade) {
   support::ExpectTheTableIsRepaired(server_.port());
 }
 
+// A brda.frm that is a link to a file elsewhere, here one only root may read, planted
+// by whoever may write the data folder: the program, run as root, copies nothing from
+// it, and the repair goes on. (The folder is not the server's, so that what lies there
+// afterwards is the copy's doing alone.)
+TEST_F(DefinitionPlacementTest, ALinkAtBrdaIsNotFollowed) {
+  server_.Damage();
+  const fs::path database = support::DatabaseFolderBelow(place_.path());
+  fs::create_directories(database);
+  const fs::path hidden = place_.path() / "hidden";
+  fs::create_directory(hidden);
+  support::WriteFile(hidden / "secret", "root's secret");
+  fs::permissions(hidden, fs::perms::owner_all);
+  fs::create_symlink(hidden / "secret", database / "brda.frm");
+  const fs::path program = place_.path() / "unique-no-repair";
+  fs::copy_file(UNR_CLI_PATH, program);
+
+  const auto result =
+      support::RunProcess({program.string(), "--port", server_.PortText()}, {}, std::chrono::seconds(60));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(database / "unique_no.frm")))
+      << support::ReadFile(database / "unique_no.frm");
+  support::ExpectTheTableIsRepaired(server_.port());
+}
+
 #ifdef UNR_WINDOW_PATH
 // The window takes its path from the system as bytes: a folder whose name is not
 // UTF-8 is still its own, and the copy lands there.

@@ -156,7 +156,7 @@ TEST(WindowsArchive, TheReadMeReadsInNotepadAndSaysWhatMattersBeforeARepair) {
     EXPECT_NE(readme.find(must_say), std::string::npos) << "the read-me lacks: " << must_say;
   }
   // Each of --check's exit codes is explained, in Chinese and in English.
-  for (const char code : {'0', '1', '2', '3'}) {
+  for (const char code : {'0', '1', '2', '3', '4'}) {
     const std::regex explained(std::string("\r\n +") + code + "  \\S");
     const auto found = std::distance(std::sregex_iterator(readme.begin(), readme.end(), explained), {});
     EXPECT_EQ(found, 2) << "exit code " << code << " is explained " << found << " times";
