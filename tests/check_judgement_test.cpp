@@ -389,7 +389,7 @@ TEST(CheckJson, HoldsTheJudgementInAsciiOnly) {
   InnoDbUnread(facts);
   NoBrda(facts);
   facts.server.version_text = "5.5.62-\x1b]0;title\x07-\xff-修复";
-  facts.sessions.push_back({7, "app", "10.0.0.5:5123", "Sleep", 12, "", true});
+  facts.sessions.push_back({7, "app", "10.0.0.5:5123", "Sleep", 12, "", true, "velkarin", std::nullopt});
   const std::string text = Joined(CheckJson(facts, Judge(facts)));
   for (const char c : text) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f))

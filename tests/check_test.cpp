@@ -219,6 +219,82 @@ const CheckCase kCases[] = {
       "\"verdict\": \"not_needed\"\n}\n"},
      "",
      {"--json"}},
+    // The column is there, without a positive number in it.
+    {"ColumnWithoutPositiveNumber",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.unique_no (id varchar(32), unique_no varchar(20)) ENGINE=InnoDB");
+       s.admin.Execute("INSERT INTO velkarin.unique_no VALUES ('a', NULL), ('b', '-5'), ('c', 'abc')");
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"Rows: 3.\nNext counter: none shown.\nHighest unique_no: none, the column holds no positive number.\n",
+      "A repair drops these 3 rows and sets the counter back to 55723.\n"},
+     "",
+     {},
+     false,
+     {"no column"}},
+    // A column of text holds numbers as the server reads them, compared as numbers.
+    {"ColumnOfText",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.unique_no (id varchar(32), unique_no varchar(20)) ENGINE=InnoDB");
+       s.admin.Execute("INSERT INTO velkarin.unique_no VALUES ('a', 'abc'), ('b', '9'), ('c', '60000')");
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"Highest unique_no: 60000.\n",
+      "A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 60000 would be "
+      "issued a second time.\n"},
+     "",
+     {},
+     false,
+     {"no column"}},
+    // Names that differ in letter case only are different tables here
+    // (lower_case_table_names=0, Linux's default).
+    {"TableOfAnotherLetterCase",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.UNIQUE_NO (id varchar(32) NOT NULL, unique_no bigint NOT NULL "
+           "AUTO_INCREMENT, PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: absent: neither the server nor InnoDB knows it.\nTable velkarin.UNIQUE_NO: "
+      "its "
+      "name differs from unique_no in letter case only; this server (lower_case_table_names=0) tells letter "
+      "case apart: it is another table, which a repair leaves as it is.\n",
+      "Verdict: a repair is needed and should work.\n"},
+     "",
+     {},
+     false,
+     {"damaged"}},
+    // A plain SELECT in an open transaction holds the table until the transaction ends,
+    // whatever the session's database; MariaDB without metadata_lock_info does not say
+    // which tables a transaction holds.
+    {"SessionOfAnotherDatabaseInATransaction",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port(), "mysql");
+       s.application->Execute("START TRANSACTION");
+       s.application->Execute("SELECT * FROM velkarin.unique_no");
+       const std::string id = std::to_string(s.application->Id());
+       return std::vector<std::string>{
+           "Other sessions with an open transaction or a lock on unique_no, whatever their database: "
+           "1.\nSession " +
+               id + ": user root, host 127.0.0.1:",
+           ", database mysql, Sleep for ",
+           "Whether session " + id + " holds a lock on unique_no the server does not say.\n"};
+     },
+     false,
+     0,
+     {"Other sessions using velkarin: none.\n", ", with an open transaction.\n",
+      "If an open transaction has used unique_no, a repair now would wait 15 seconds for it and then fail.\n",
+      "Verdict: no repair needed.\n"},
+     ""},
     {"RefusedPort",
      [](const Setting& s) {
        CreateTableWithRows(s);
