@@ -31,6 +31,15 @@ enum class TableState {
   Unreadable,  // the server knows its name but cannot open it (error says why)
 };
 
+// What the column unique_no of a usable table holds, as far as its numbers go.
+enum class NumbersState {
+  Highest,     // `highest` is the greatest positive number in it
+  NoPositive,  // no positive number: an empty table, or only NULLs, zeros, negative numbers or texts
+               // the server reads as none of those
+  NoColumn,    // the table has no column unique_no
+  Unknown,     // the server's answer was not a whole number
+};
+
 struct Column {
   std::string name;
   std::string type;  // as SHOW CREATE TABLE writes it: "bigint(20)", "varchar(32)"
@@ -44,14 +53,19 @@ struct TableFacts {
   // does not open the table, nothing when it could not be read.
   std::optional<bool> innodb_holds_table;
   // A Usable table's content and shape.
-  std::uint64_t rows = 0;
+  std::optional<std::uint64_t> rows;          // nothing when the server's count is not a whole number
   std::optional<std::uint64_t> next_counter;  // nothing when the table shows none
-  std::optional<std::uint64_t> highest;       // nothing for an empty table or without the column
+  std::optional<std::uint64_t> highest;       // the greatest positive unique_no; see numbers
+  NumbersState numbers = NumbersState::Unknown;
   std::string engine;
   std::vector<Column> columns;
   // An InUse table: the sessions the server names as holding a lock on it (MariaDB's
   // metadata_lock_info); nothing when the server does not tell.
   std::optional<std::vector<std::uint64_t>> lock_holders;
+  // Tables of velkarin whose names differ from unique_no only in letter case, as the
+  // server lists them; read only when it lists no unique_no. Whether the server takes
+  // them for unique_no depends on its lower_case_table_names.
+  std::vector<std::string> other_case_names;
 };
 
 // What a file of the database folder turns out to be.
@@ -114,15 +128,21 @@ struct FolderFacts {
   OwnershipBasis ownership_basis = OwnershipBasis::NotSupported;
 };
 
-// Another session whose current database is velkarin.
+// Another session whose current database is velkarin, or that has an open transaction
+// (whatever its database), or that the server names as holding a lock on unique_no.
 struct Session {
   std::uint64_t id = 0;
   std::string user;
   std::string host;
   std::string command;
-  std::uint64_t seconds = 0;
+  std::optional<std::uint64_t> seconds;  // nothing when the server's answer is not a whole number
   std::string state;
   bool open_transaction = false;
+  std::optional<std::string> database;  // its current database; nothing when it has none
+  // Whether it holds (or awaits) a lock on unique_no: true when the server names it so,
+  // false when the server lists every session's locks (MariaDB's metadata_lock_info)
+  // and not this one, nothing when the server does not say.
+  std::optional<bool> holds_table;
   friend bool operator==(const Session&, const Session&) = default;
 };
 
@@ -137,6 +157,9 @@ struct ServerFacts {
   // The account's global rights; read only while read_only is on, nothing when they
   // could not be read.
   std::optional<std::vector<std::string>> rights;
+  // Read only when velkarin holds a table whose name differs from unique_no only in
+  // letter case; nothing otherwise or when it could not be read.
+  std::optional<std::uint64_t> lower_case_table_names;
 };
 
 struct CheckFacts {

@@ -133,6 +133,20 @@ const char* BasisName(OwnershipBasis basis) {
   return "not_supported";
 }
 
+const char* NumbersName(NumbersState numbers) {
+  switch (numbers) {
+    case NumbersState::Highest:
+      return "positive";
+    case NumbersState::NoPositive:
+      return "none_positive";
+    case NumbersState::NoColumn:
+      return "no_column";
+    case NumbersState::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
     case Verdict::NotNeeded:
@@ -210,9 +224,11 @@ json TableJson(const TableFacts& table) {
       {"state", TableStateName(table.state)},
       {"error", table.error.empty() ? json(nullptr) : json(table.error)},
       {"innodb_holds_table", OrNull(table.innodb_holds_table)},
-      {"rows", usable ? json(table.rows) : json(nullptr)},
+      {"rows", usable ? OrNull(table.rows) : json(nullptr)},
       {"next_counter", OrNull(table.next_counter)},
       {"highest_unique_no", OrNull(table.highest)},
+      {"unique_no_numbers", usable ? json(NumbersName(table.numbers)) : json(nullptr)},
+      {"other_case_names", table.other_case_names},
       {"engine", usable ? json(table.engine) : json(nullptr)},
       {"columns", usable ? columns : json(nullptr)},
       {"lock_holders", OrNull(table.lock_holders)},
@@ -245,9 +261,11 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
                         {"user", session.user},
                         {"host", session.host},
                         {"command", session.command},
-                        {"seconds", session.seconds},
+                        {"seconds", OrNull(session.seconds)},
                         {"state", session.state},
-                        {"open_transaction", session.open_transaction}});
+                        {"open_transaction", session.open_transaction},
+                        {"database", OrNull(session.database)},
+                        {"holds_table", OrNull(session.holds_table)}});
   }
   json reasons = json::array();
   for (const Reason& reason : judgement.reasons) {
@@ -265,7 +283,8 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"datadir", server.datadir},
         {"read_only", OrNull(server.read_only)},
         {"super_read_only", OrNull(server.super_read_only)},
-        {"innodb_read_only", OrNull(server.innodb_read_only)}}},
+        {"innodb_read_only", OrNull(server.innodb_read_only)},
+        {"lower_case_table_names", OrNull(server.lower_case_table_names)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
       {"sessions", sessions},

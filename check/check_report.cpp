@@ -1,5 +1,6 @@
 #include "check_report.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "folder_facts.h"
@@ -12,6 +13,15 @@ std::string Count(std::uint64_t number, std::string_view one, std::string_view m
 }
 
 std::string Seconds(std::uint64_t seconds) { return Count(seconds, "second", "seconds"); }
+
+// The server's answer where a number was asked for may be something else (NULL, text).
+constexpr std::string_view kNotANumber = "cannot be told (the server's answer is not a whole number)";
+
+std::string IdList(const std::vector<std::uint64_t>& ids) {
+  std::string list;
+  for (const std::uint64_t id : ids) list += (list.empty() ? "" : ", ") + std::to_string(id);
+  return list;
+}
 
 std::string EngineName(int engine_type) {
   switch (engine_type) {
@@ -68,34 +78,75 @@ void AddUsableTable(const TableFacts& table, std::vector<std::string>& lines) {
     differs.back() = '.';
     lines.push_back(differs);
   }
-  lines.push_back("Rows: " + std::to_string(table.rows) + ".");
+  lines.push_back("Rows: " + (table.rows ? std::to_string(*table.rows) : std::string(kNotANumber)) + ".");
   lines.push_back("Next counter: " +
                   (table.next_counter ? std::to_string(*table.next_counter) : std::string("none shown")) +
                   ".");
-  if (table.highest) {
-    lines.push_back("Highest unique_no: " + std::to_string(*table.highest) + ".");
-  } else {
-    lines.push_back(table.rows == 0 ? "Highest unique_no: none, the table is empty."
-                                    : "Highest unique_no: none, the table has no column unique_no.");
+  switch (table.numbers) {
+    case NumbersState::Highest:
+      lines.push_back("Highest unique_no: " + std::to_string(table.highest.value_or(0)) + ".");
+      break;
+    case NumbersState::NoPositive:
+      lines.push_back(table.rows == 0u ? "Highest unique_no: none, the table is empty."
+                                       : "Highest unique_no: none, the column holds no positive number.");
+      break;
+    case NumbersState::NoColumn:
+      lines.push_back("Highest unique_no: none, the table has no column unique_no.");
+      break;
+    case NumbersState::Unknown:
+      lines.push_back("Highest unique_no: " + std::string(kNotANumber) + ".");
+      break;
   }
   const std::string counter = std::to_string(kRepairCounter);
   std::string drops = "A repair drops " +
-                      (table.rows == 0   ? std::string("no rows")
-                       : table.rows == 1 ? std::string("this row")
-                                         : "these " + Count(table.rows, "row", "rows")) +
+                      (!table.rows        ? std::string("all its rows, however many,")
+                       : *table.rows == 0 ? std::string("no rows")
+                       : *table.rows == 1 ? std::string("this row")
+                                          : "these " + Count(*table.rows, "row", "rows")) +
                       " and sets the counter back to " + counter;
   if (table.highest && *table.highest > kRepairCounter) {
     drops += ": the numbers " + counter + " to " + std::to_string(*table.highest) +
              " would be issued a second time.";
   } else if (table.highest && *table.highest == kRepairCounter) {
     drops += ": the number " + counter + " would be issued a second time.";
+  } else if (table.numbers == NumbersState::Unknown) {
+    drops += "; whether numbers already issued would be issued a second time cannot be told.";
   } else {
     drops += ".";
   }
   lines.push_back(drops);
 }
 
-void AddTable(const TableFacts& table, std::vector<std::string>& lines) {
+// What lower_case_table_names makes of a name that differs in letter case only, on a
+// server that did not find unique_no.
+std::string CaseRule(const std::optional<std::uint64_t>& lower_case_table_names) {
+  if (!lower_case_table_names) {
+    return "whether this server takes it for unique_no cannot be told (lower_case_table_names could not "
+           "be read)";
+  }
+  const std::string setting = "lower_case_table_names=" + std::to_string(*lower_case_table_names);
+  if (*lower_case_table_names == 0) {
+    return "this server (" + setting +
+           ") tells letter case apart: it is another table, which a repair leaves "
+           "as it is";
+  }
+  if (*lower_case_table_names <= 2) {
+    return "this server (" + setting + ") looks names up in lower case, yet does not find it as unique_no";
+  }
+  return "this server has " + setting + ", which this program does not know";
+}
+
+void AddOtherCaseNames(const TableFacts& table, const ServerFacts& server, std::vector<std::string>& lines) {
+  for (const std::string& name : table.other_case_names) {
+    lines.push_back("Table velkarin." + name + ": its name differs from unique_no in letter case only; " +
+                    CaseRule(server.lower_case_table_names) + ".");
+  }
+}
+
+void AddTable(const CheckFacts& facts, std::vector<std::string>& lines) {
+  const TableFacts& table = facts.table;
+  const bool named_holder = std::any_of(facts.sessions.begin(), facts.sessions.end(),
+                                        [](const Session& session) { return session.holds_table == true; });
   const std::string kTable = "Table velkarin.unique_no: ";
   switch (table.state) {
     case TableState::Usable:
@@ -103,13 +154,13 @@ void AddTable(const TableFacts& table, std::vector<std::string>& lines) {
       return;
     case TableState::InUse: {
       lines.push_back(kTable + "in use: another session holds or awaits a lock on it, so it was not read.");
-      if (!table.lock_holders || table.lock_holders->empty()) {
+      if (!table.lock_holders && named_holder) {
+        lines.push_back(
+            "The server names only some of the sessions that hold or await a lock on it (below).");
+      } else if (!table.lock_holders || table.lock_holders->empty()) {
         lines.push_back("The server does not say which session holds the lock.");
       } else {
-        std::string holders;
-        for (const std::uint64_t id : *table.lock_holders)
-          holders += (holders.empty() ? "" : ", ") + std::to_string(id);
-        lines.push_back("Sessions holding or awaiting a lock on it: " + holders + ".");
+        lines.push_back("Sessions holding or awaiting a lock on it: " + IdList(*table.lock_holders) + ".");
       }
       return;
     }
@@ -118,19 +169,20 @@ void AddTable(const TableFacts& table, std::vector<std::string>& lines) {
       return;
     case TableState::Damaged:
       lines.push_back(kTable + "damaged: the server says it does not exist, while InnoDB still holds it.");
-      return;
+      break;
     case TableState::Absent:
       lines.push_back(kTable + "absent: neither the server nor InnoDB knows it.");
-      return;
+      break;
     case TableState::Missing:
       lines.push_back(kTable +
                       "the server says it does not exist; whether InnoDB still holds it could not be read.");
-      return;
+      break;
     case TableState::Unreadable:
       lines.push_back(kTable + "its definition is there, but the server cannot read it: " + table.error);
       if (table.innodb_holds_table == true) lines.push_back("InnoDB still holds the table.");
       return;
   }
+  AddOtherCaseNames(table, facts.server, lines);
 }
 
 std::string BrdaLine(const FolderFacts& folder) {
@@ -251,25 +303,66 @@ void AddFolder(const CheckFacts& facts, std::vector<std::string>& lines) {
   if (folder.state != FolderState::NoProgramPath) lines.push_back(OwnershipLine(facts));
 }
 
+std::string SessionLine(const Session& session, bool name_database) {
+  std::string line =
+      "Session " + std::to_string(session.id) + ": user " + session.user + ", host " + session.host;
+  if (name_database) line += session.database ? ", database " + *session.database : ", no database";
+  line +=
+      ", " + session.command +
+      (session.seconds ? " for " + Seconds(*session.seconds) : ", for how long " + std::string(kNotANumber));
+  if (!session.state.empty()) line += ", state " + session.state;
+  line += session.open_transaction ? ", with an open transaction." : ", no open transaction.";
+  if (session.holds_table) {
+    line += *session.holds_table ? " It holds a lock on unique_no." : " It holds no lock on unique_no.";
+  }
+  return line;
+}
+
 void AddSessions(const CheckFacts& facts, std::vector<std::string>& lines) {
-  if (facts.sessions.empty()) {
+  const auto in_velkarin = [](const Session& session) { return session.database == "velkarin"; };
+  const auto using_velkarin = std::count_if(facts.sessions.begin(), facts.sessions.end(), in_velkarin);
+  if (using_velkarin == 0) {
     lines.push_back("Other sessions using velkarin: none.");
-    return;
+  } else {
+    lines.push_back("Other sessions using velkarin: " + std::to_string(using_velkarin) + ".");
+    for (const auto& session : facts.sessions) {
+      if (in_velkarin(session)) lines.push_back(SessionLine(session, false));
+    }
   }
-  lines.push_back("Other sessions using velkarin: " + std::to_string(facts.sessions.size()) + ".");
-  bool transaction = false;
+  // A session that uses another database may hold unique_no all the same.
+  if (static_cast<std::size_t>(using_velkarin) < facts.sessions.size()) {
+    lines.push_back(
+        "Other sessions with an open transaction or a lock on unique_no, whatever their database: " +
+        std::to_string(facts.sessions.size() - static_cast<std::size_t>(using_velkarin)) + ".");
+    for (const auto& session : facts.sessions) {
+      if (!in_velkarin(session)) lines.push_back(SessionLine(session, true));
+    }
+  }
+  std::vector<std::uint64_t> holders;
+  std::vector<std::uint64_t> untold;
+  bool untold_transaction = false;
   for (const auto& session : facts.sessions) {
-    std::string line = "Session " + std::to_string(session.id) + ": user " + session.user + ", host " +
-                       session.host + ", " + session.command + " for " + Seconds(session.seconds);
-    if (!session.state.empty()) line += ", state " + session.state;
-    line += session.open_transaction ? ", with an open transaction." : ", no open transaction.";
-    lines.push_back(line);
-    transaction = transaction || session.open_transaction;
+    if (session.holds_table == true) holders.push_back(session.id);
+    if (!session.holds_table) untold.push_back(session.id);
+    untold_transaction = untold_transaction || (!session.holds_table && session.open_transaction);
   }
-  if (transaction && facts.table.state == TableState::Usable) {
+  if (!untold.empty()) {
+    lines.push_back(std::string(untold.size() == 1 ? "Whether session " : "Whether sessions ") +
+                    IdList(untold) + (untold.size() == 1 ? " holds" : " hold") +
+                    " a lock on unique_no the server does not say.");
+  }
+  if (facts.table.state != TableState::Usable) return;
+  const std::string wait = Seconds(static_cast<std::uint64_t>(facts.lock_wait.count()));
+  if (!holders.empty()) {
+    lines.push_back("A repair now would wait up to " + wait + " for the lock " +
+                    (holders.size() == 1 ? "session " : "sessions ") + IdList(holders) +
+                    (holders.size() == 1 ? " holds" : " hold") +
+                    " on unique_no, and fail if it is still held then.");
+  }
+  if (untold_transaction) {
     // Which tables a transaction holds is not shown to other sessions: the rule, then.
-    lines.push_back("If an open transaction has used unique_no, a repair now would wait " +
-                    Seconds(static_cast<std::uint64_t>(facts.lock_wait.count())) + " for it and then fail.");
+    lines.push_back("If an open transaction has used unique_no, a repair now would wait " + wait +
+                    " for it and then fail.");
   }
 }
 
@@ -405,7 +498,7 @@ std::vector<std::string> CheckReport(const CheckFacts& facts, const Judgement& j
   lines.push_back("Server: " + facts.server.version_text);
   lines.push_back(RoleLine(DefinitionFileRoleOf(facts.server.version_text)));
   AddReadOnly(facts.server, lines);
-  AddTable(facts.table, lines);
+  AddTable(facts, lines);
   AddFolder(facts, lines);
   AddSessions(facts, lines);
   lines.push_back(VerdictLine(facts, judgement));

@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -30,27 +31,49 @@ constexpr std::string_view kRightsQuery =
     "-1), "
     "'''')";
 constexpr std::string_view kTableTypeQuery = "SHOW FULL TABLES FROM `velkarin` LIKE 'unique\\_no'";
+// LIKE above compares as the server compares table names; this finds, for a table the
+// server does not find, the names that differ in letter case only.
+constexpr std::string_view kOtherCaseQuery =
+    "SHOW FULL TABLES FROM `velkarin` WHERE LOWER(`Tables_in_velkarin`) = 'unique_no'";
+constexpr std::string_view kLowerCaseNamesQuery = "SHOW GLOBAL VARIABLES LIKE 'lower\\_case\\_table\\_names'";
 // Neither this nor the type waits for a lock on the table.
 constexpr std::string_view kOpenTablesQuery = "SHOW OPEN TABLES FROM `velkarin` LIKE 'unique\\_no'";
 constexpr std::string_view kDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`unique_no`";
-constexpr std::string_view kContentQuery = "SELECT COUNT(*), MAX(`unique_no`) FROM `velkarin`.`unique_no`";
+// The positive numbers, counted and the greatest, as the server reads the column as a
+// number: "+ 0" compares a column of text by its numbers, not as text.
+constexpr std::string_view kContentQuery =
+    "SELECT COUNT(*), COUNT(CASE WHEN `unique_no` > 0 THEN 1 END), "
+    "MAX(CASE WHEN `unique_no` > 0 THEN `unique_no` + 0 END) FROM `velkarin`.`unique_no`";
 constexpr std::string_view kRowCountQuery = "SELECT COUNT(*) FROM `velkarin`.`unique_no`";
-// MySQL 8.0 renamed InnoDB's dictionary view when it gave up definition files.
+// MySQL 8.0 renamed InnoDB's dictionary view when it gave up definition files. The
+// names compare as bytes: the view's collation ignores letter case, which
+// velkarin/UNIQUE_NO, another table where the server tells case apart, would match.
 constexpr std::string_view kInnoDbQuery =
-    "SELECT COUNT(*) FROM information_schema.INNODB_SYS_TABLES WHERE NAME = 'velkarin/unique_no'";
+    "SELECT COUNT(*) FROM information_schema.INNODB_SYS_TABLES WHERE CAST(NAME AS BINARY) = "
+    "'velkarin/unique_no'";
 constexpr std::string_view kInnoDb8Query =
-    "SELECT COUNT(*) FROM information_schema.INNODB_TABLES WHERE NAME = 'velkarin/unique_no'";
-// MariaDB's metadata_lock_info plugin, where it is installed.
+    "SELECT COUNT(*) FROM information_schema.INNODB_TABLES WHERE CAST(NAME AS BINARY) = 'velkarin/unique_no'";
+// MariaDB's metadata_lock_info plugin, where it is installed: every lock on the table,
+// a plain SELECT's in an open transaction too.
 constexpr std::string_view kLockHoldersQuery =
     "SELECT THREAD_ID FROM information_schema.METADATA_LOCK_INFO WHERE TABLE_SCHEMA = 'velkarin' "
-    "AND TABLE_NAME = 'unique_no' AND THREAD_ID <> CONNECTION_ID() ORDER BY THREAD_ID";
-// Never the sessions' query texts: they are the application's business, and may hold
-// its data.
+    "AND CAST(TABLE_NAME AS BINARY) = 'unique_no' AND THREAD_ID <> CONNECTION_ID() ORDER BY THREAD_ID";
+// InnoDB's locks on the table's rows, where the server has them: shown only while one
+// transaction waits for another's, and then both hold the table open. MySQL 8.0 has
+// no such view.
+constexpr std::string_view kInnoDbLockHoldersQuery =
+    "SELECT DISTINCT t.trx_mysql_thread_id FROM information_schema.INNODB_LOCKS l "
+    "JOIN information_schema.INNODB_TRX t ON t.trx_id = l.lock_trx_id "
+    "WHERE CAST(l.lock_table AS BINARY) = '`velkarin`.`unique_no`' "
+    "AND t.trx_mysql_thread_id <> CONNECTION_ID()";
+// Every other session: which of them use velkarin, have an open transaction or hold
+// the table is told apart here. Never the sessions' query texts: they are the
+// application's business, and may hold its data.
 constexpr std::string_view kSessionsQuery =
-    "SELECT p.ID, p.USER, p.HOST, p.COMMAND, p.TIME, p.STATE, t.trx_id IS NOT NULL "
+    "SELECT p.ID, p.USER, p.HOST, p.COMMAND, p.TIME, p.STATE, t.trx_id IS NOT NULL, p.DB "
     "FROM information_schema.PROCESSLIST p "
     "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id = p.ID "
-    "WHERE p.DB = 'velkarin' AND p.ID <> CONNECTION_ID() ORDER BY p.ID";
+    "WHERE p.ID <> CONNECTION_ID() ORDER BY p.ID";
 
 // Runs the check's reading statements on `con`, all of them under one deadline on this
 // program's clock, as the script is, so that a server trickling its answers cannot
@@ -209,16 +232,17 @@ std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::string& version_
   }
 }
 
-std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader) {
+std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader,
+                                                      std::string_view query = kLockHoldersQuery) {
   try {
     std::vector<std::uint64_t> holders;
-    for (const auto& row : reader.Read(kLockHoldersQuery)) {
+    for (const auto& row : reader.Read(query)) {
       if (const auto id = row.empty() || !row[0] ? std::nullopt : Number(*row[0])) holders.push_back(*id);
     }
     return holders;
   } catch (const DbError& error) {
     if (!FromServer(error)) throw;
-    return std::nullopt;  // the plugin is not installed
+    return std::nullopt;  // the plugin or the view is not there, or the account may not read it
   }
 }
 
@@ -242,12 +266,19 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
     table.columns = ColumnsOf(definition);
     try {
       const Rows content = reader.Read(kContentQuery);
-      table.rows = NumberAt(content, 0).value_or(0);
-      table.highest = NumberAt(content, 1);
+      table.rows = NumberAt(content, 0);
+      const auto positives = NumberAt(content, 1);
+      if (positives == 0u) {
+        table.numbers = NumbersState::NoPositive;
+      } else if (positives) {
+        table.highest = NumberAt(content, 2);
+        if (table.highest) table.numbers = NumbersState::Highest;
+      }
     } catch (const DbError& error) {
       // A table of another shape: counted all the same.
       if (error.Number() != static_cast<unsigned>(ER_BAD_FIELD_ERROR)) throw;
-      table.rows = NumberAt(reader.Read(kRowCountQuery), 0).value_or(0);
+      table.rows = NumberAt(reader.Read(kRowCountQuery), 0);
+      table.numbers = NumbersState::NoColumn;
     }
     table.state = TableState::Usable;
   } catch (const DbError& error) {
@@ -287,10 +318,39 @@ TableFacts ReadTable(Reader& reader, const std::string& version_text) {
       }
     }
   }
+  if (table.state == TableState::Absent || table.state == TableState::Missing ||
+      table.state == TableState::Damaged) {
+    for (const auto& row : reader.Read(kOtherCaseQuery)) {
+      if (!row.empty() && row[0] && *row[0] != "unique_no") table.other_case_names.push_back(*row[0]);
+    }
+  }
   return table;
 }
 
+std::optional<std::uint64_t> LowerCaseTableNames(Reader& reader) {
+  try {
+    return NumberAt(reader.Read(kLowerCaseNamesQuery), 1);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    return std::nullopt;
+  }
+}
+
+// Whether the session `id` holds a lock on unique_no: where the server lists every
+// session's locks, it tells either way; InnoDB's view only names some of those that do.
+std::optional<bool> HoldsTable(std::uint64_t id, const std::optional<std::vector<std::uint64_t>>& all,
+                               const std::optional<std::vector<std::uint64_t>>& some) {
+  const auto named = [id](const std::vector<std::uint64_t>& ids) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  if (all) return named(*all);
+  if (some && named(*some)) return true;
+  return std::nullopt;
+}
+
 std::vector<Session> ReadSessions(Reader& reader) {
+  const auto all_holders = LockHolders(reader);
+  const auto some_holders = all_holders ? std::nullopt : LockHolders(reader, kInnoDbLockHoldersQuery);
   std::vector<Session> sessions;
   for (const auto& row : reader.Read(kSessionsQuery)) {
     const auto text = [&](std::size_t i) { return row.size() > i && row[i] ? *row[i] : std::string(); };
@@ -299,10 +359,14 @@ std::vector<Session> ReadSessions(Reader& reader) {
     session.user = text(1);
     session.host = text(2);
     session.command = text(3);
-    session.seconds = Number(text(4)).value_or(0);
+    session.seconds = Number(text(4));
     session.state = text(5);
     session.open_transaction = text(6) == "1";
-    sessions.push_back(std::move(session));
+    if (row.size() > 7 && row[7]) session.database = *row[7];
+    session.holds_table = HoldsTable(session.id, all_holders, some_holders);
+    if (session.database == "velkarin" || session.open_transaction || session.holds_table == true) {
+      sessions.push_back(std::move(session));
+    }
   }
   return sessions;
 }
@@ -322,6 +386,8 @@ CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
   reader.Read("SET SESSION lock_wait_timeout=" + std::to_string(kCheckLockWait.count()));
   facts.server = ReadServer(reader);
   facts.table = ReadTable(reader, facts.server.version_text);
+  if (!facts.table.other_case_names.empty())
+    facts.server.lower_case_table_names = LowerCaseTableNames(reader);
   facts.sessions = ReadSessions(reader);
   facts.folder = LookAtFolder(executable_path);
   if (facts.folder.state != FolderState::NoProgramPath) {

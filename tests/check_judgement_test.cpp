@@ -34,6 +34,8 @@ CheckFacts Facts(const char* version, TableState state) {
   if (state == TableState::Damaged) facts.table.innodb_holds_table = true;
   if (state == TableState::Absent) facts.table.innodb_holds_table = false;
   if (state == TableState::Usable) {
+    facts.table.rows = 0;
+    facts.table.numbers = NumbersState::NoPositive;
     facts.table.engine = "InnoDB";
     facts.table.columns = {{"id", "varchar(32)"}, {"unique_no", "bigint(20)"}};
   }
@@ -323,6 +325,25 @@ const JudgementCase kJudgementCases[] = {
      [](CheckFacts& f) { f.server.innodb_read_only = true; },
      Verdict::NeededButWillNotWork,
      {{Cause::InnoDbReadOnly, {}}}},
+    // What could not be read, and names of another letter case, conclude nothing.
+    {"UsableCountUnread",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.rows.reset();
+       f.table.numbers = NumbersState::Unknown;
+     },
+     Verdict::NotNeeded,
+     {}},
+    {"AbsentBesideAnotherLetterCase",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       f.table.other_case_names = {"UNIQUE_NO"};
+       f.server.lower_case_table_names = 0;
+     },
+     Verdict::NeededAndShouldWork,
+     {}},
     // A usable table needs no repair, read-only or not.
     {"UsableOnReadOnly",
      kMariaDb1011,
@@ -374,6 +395,7 @@ const WordingCase kWordingCases[] = {
      [](CheckFacts& f) {
        f.table.rows = 1;
        f.table.highest = 55723;
+       f.table.numbers = NumbersState::Highest;
      },
      {"Rows: 1.",
       "A repair drops this row and sets the counter back to 55723: the number 55723 would be issued "
@@ -397,6 +419,64 @@ const WordingCase kWordingCases[] = {
       "Sessions holding or awaiting a lock on it: 41.",
       "Verdict: whether a repair is needed cannot be told: another session holds or awaits a lock on "
       "unique_no (run the check again once it is free)."}},
+    {"ColumnWithoutPositiveNumber",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.rows = 2;
+       f.table.numbers = NumbersState::NoPositive;
+     },
+     {"Highest unique_no: none, the column holds no positive number.",
+      "A repair drops these 2 rows and sets the counter back to 55723."}},
+    {"NoColumn",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.rows = 2;
+       f.table.numbers = NumbersState::NoColumn;
+       f.table.columns.pop_back();
+     },
+     {"Highest unique_no: none, the table has no column unique_no."}},
+    // A name of another letter case, where the server would not say how it compares
+    // names, and where it compares them in lower case.
+    {"AnotherLetterCaseUnknownRule",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) {
+       InnoDbUnread(f);
+       f.table.other_case_names = {"Unique_No"};
+     },
+     {"Table velkarin.Unique_No: its name differs from unique_no in letter case only; whether this server "
+      "takes it for unique_no cannot be told (lower_case_table_names could not be read)."}},
+    {"AnotherLetterCaseLowerCaseNames",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) {
+       f.table.other_case_names = {"UNIQUE_NO"};
+       f.server.lower_case_table_names = 1;
+     },
+     {"Table velkarin.unique_no: damaged: the server says it does not exist, while InnoDB still holds it.",
+      "Table velkarin.UNIQUE_NO: its name differs from unique_no in letter case only; this server "
+      "(lower_case_table_names=1) looks names up in lower case, yet does not find it as unique_no."}},
+    // MariaDB's metadata_lock_info lists every session's locks: each session is told
+    // either way, whatever its database.
+    {"EveryLockListed",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.sessions = {{12, "app", "10.0.0.5:5123", "Sleep", 30, "", true, "mysql", true},
+                     {13, "app", "10.0.0.5:5124", "Sleep", 3, "", false, "velkarin", false}};
+     },
+     {"Other sessions using velkarin: 1.",
+      "Session 13: user app, host 10.0.0.5:5124, Sleep for 3 seconds, no open transaction. It holds no lock "
+      "on unique_no.",
+      "Other sessions with an open transaction or a lock on unique_no, whatever their database: 1.",
+      "Session 12: user app, host 10.0.0.5:5123, database mysql, Sleep for 30 seconds, with an open "
+      "transaction. It holds a lock on unique_no.",
+      "A repair now would wait up to 15 seconds for the lock session 12 holds on unique_no, and fail if it "
+      "is "
+      "still held then.",
+      "Verdict: no repair needed."}},
     {"MyIsamTable",
      kMariaDb1011,
      TableState::Usable,
@@ -476,7 +556,7 @@ TEST(CheckJson, HoldsTheJudgementInAsciiOnly) {
   InnoDbUnread(facts);
   NoBrda(facts);
   facts.server.version_text = "5.5.62-\x1b]0;title\x07-\xff-修复";
-  facts.sessions.push_back({7, "app", "10.0.0.5:5123", "Sleep", 12, "", true});
+  facts.sessions.push_back({7, "app", "10.0.0.5:5123", "Sleep", 12, "", true, "velkarin", std::nullopt});
   const std::string text = Joined(CheckJson(facts, Judge(facts)));
   for (const char c : text) {
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f))
@@ -490,6 +570,8 @@ TEST(CheckJson, HoldsTheJudgementInAsciiOnly) {
   EXPECT_EQ(json["folder"]["brda_frm"], "missing");
   EXPECT_EQ(json["folder"]["servers_own"], "yes");
   EXPECT_EQ(json["sessions"][0]["open_transaction"], true);
+  EXPECT_EQ(json["sessions"][0]["database"], "velkarin");
+  EXPECT_TRUE(json["sessions"][0]["holds_table"].is_null());
   EXPECT_EQ(json["verdict"], "needed_may_not_work");
   ASSERT_EQ(json["reasons"].size(), 1u);
   EXPECT_EQ(json["reasons"][0]["cause"], "no_copy_for_drop");

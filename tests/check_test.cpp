@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "db_error.h"
@@ -27,11 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 using support::SqlSession;
 
-// What a case sets up on its server, and the session it may leave open.
+// What a case sets up on its server, and the session it may leave open, and a thread
+// that may wait in a statement of its own for the application's lock.
 struct Setting {
   const support::ThrowawayServer& server;
   SqlSession& admin;
   std::optional<SqlSession>& application;
+  std::optional<std::jthread>& waiting;
 };
 
 // The table as a repair would leave it, with three numbers issued: 55723 to 55725.
@@ -219,6 +222,121 @@ const CheckCase kCases[] = {
       "\"verdict\": \"not_needed\"\n}\n"},
      "",
      {"--json"}},
+    // The column is there, without a positive number in it.
+    {"ColumnWithoutPositiveNumber",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.unique_no (id varchar(32), unique_no varchar(20)) ENGINE=InnoDB");
+       s.admin.Execute("INSERT INTO velkarin.unique_no VALUES ('a', NULL), ('b', '-5'), ('c', 'abc')");
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"Rows: 3.\nNext counter: none shown.\nHighest unique_no: none, the column holds no positive number.\n",
+      "A repair drops these 3 rows and sets the counter back to 55723.\n"},
+     "",
+     {},
+     false,
+     {"no column"}},
+    // A column of text holds numbers as the server reads them, compared as numbers.
+    {"ColumnOfText",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.unique_no (id varchar(32), unique_no varchar(20)) ENGINE=InnoDB");
+       s.admin.Execute("INSERT INTO velkarin.unique_no VALUES ('a', 'abc'), ('b', '9'), ('c', '60000')");
+       return std::vector<std::string>{};
+     },
+     false,
+     0,
+     {"Highest unique_no: 60000.\n",
+      "A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 60000 would be "
+      "issued a second time.\n"},
+     "",
+     {},
+     false,
+     {"no column"}},
+    // Names that differ in letter case only are different tables here
+    // (lower_case_table_names=0, Linux's default).
+    {"TableOfAnotherLetterCase",
+     [](const Setting& s) {
+       s.admin.Execute(
+           "CREATE TABLE velkarin.UNIQUE_NO (id varchar(32) NOT NULL, unique_no bigint NOT NULL "
+           "AUTO_INCREMENT, PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: absent: neither the server nor InnoDB knows it.\nTable velkarin.UNIQUE_NO: "
+      "its "
+      "name differs from unique_no in letter case only; this server (lower_case_table_names=0) tells letter "
+      "case apart: it is another table, which a repair leaves as it is.\n",
+      "Verdict: a repair is needed and should work.\n"},
+     "",
+     {},
+     false,
+     {"damaged"}},
+    // A plain SELECT in an open transaction holds the table until the transaction ends,
+    // whatever the session's database; MariaDB without metadata_lock_info does not say
+    // which tables a transaction holds.
+    {"SessionOfAnotherDatabaseInATransaction",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port(), "mysql");
+       s.application->Execute("START TRANSACTION");
+       s.application->Execute("SELECT * FROM velkarin.unique_no");
+       const std::string id = std::to_string(s.application->Id());
+       return std::vector<std::string>{
+           "Other sessions with an open transaction or a lock on unique_no, whatever their database: "
+           "1.\nSession " +
+               id + ": user root, host 127.0.0.1:",
+           ", database mysql, Sleep for ",
+           "Whether session " + id + " holds a lock on unique_no the server does not say.\n"};
+     },
+     false,
+     0,
+     {"Other sessions using velkarin: none.\n", ", with an open transaction.\n",
+      "If an open transaction has used unique_no, a repair now would wait 15 seconds for it and then fail.\n",
+      "Verdict: no repair needed.\n"},
+     ""},
+    // While one transaction waits for another's row lock, InnoDB's lock view names
+    // both: each holds the table open, whatever its database.
+    {"SessionsOfAnotherDatabaseInALockWait",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port(), "mysql");
+       s.application->Execute("START TRANSACTION");
+       s.application->Execute("SELECT * FROM velkarin.unique_no FOR UPDATE");
+       s.waiting.emplace([port = s.server.port()] {
+         try {
+           SqlSession waiter(port, "mysql");
+           waiter.Execute("START TRANSACTION");
+           waiter.Execute("SELECT * FROM velkarin.unique_no WHERE unique_no = 55723 FOR UPDATE");
+         } catch (const repair::DbError&) {
+           // Its wait ends when the application's session does, or at its bound.
+         }
+       });
+       // Asked of the status, which is live: InnoDB's lock views are refreshed only
+       // once they have not been read for a tenth of a second.
+       EXPECT_TRUE(support::WaitUntil(
+           [&] {
+             return s.admin.Scalar(
+                        "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                        "WHERE VARIABLE_NAME = 'INNODB_ROW_LOCK_CURRENT_WAITS'") == "1";
+           },
+           std::chrono::seconds(15)))
+           << "the second transaction did not come to wait";
+       return std::vector<std::string>{"Session " + std::to_string(s.application->Id()) +
+                                       ": user root, host 127.0.0.1:"};
+     },
+     false,
+     1,
+     {"The server names only some of the sessions that hold or await a lock on it (below).\n",
+      "Other sessions with an open transaction or a lock on unique_no, whatever their database: 2.\n",
+      ", with an open transaction. It holds a lock on unique_no.\nSession "},
+     "",
+     {},
+     false,
+     {"Whether session", "The server does not say"}},
     {"RefusedPort",
      [](const Setting& s) {
        CreateTableWithRows(s);
@@ -245,6 +363,8 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {
  protected:
   support::ThrowawayServer server_;
   SqlSession admin_{server_.port(), "mysql"};
+  // Ends after the application's session, whose lock it may wait for.
+  std::optional<std::jthread> waiting_;
   std::optional<SqlSession> application_;
   std::string installed_ = server_.ProgramPath("unique-no-repair");
 
@@ -287,7 +407,8 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {
 TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
   const CheckCase& c = GetParam();
   std::vector<std::string> says = c.says;
-  for (std::string& part : c.arrange({server_, admin_, application_})) says.push_back(std::move(part));
+  for (std::string& part : c.arrange({server_, admin_, application_, waiting_}))
+    says.push_back(std::move(part));
 
   const Snapshot before = Take();
   const fs::path log = server_.LogStatements();

@@ -76,10 +76,11 @@ std::string LengthCoded(std::string_view text) {
   return static_cast<char>(text.size()) + std::string(text);  // texts here are shorter than 251 bytes
 }
 
-// Reads one whole packet from `client`; false once it has gone or the listener is
-// ending.
-bool ReadPacket(int client, const std::stop_token& stop) {
+// Reads one whole packet from `client`, its payload into `payload` where given; false
+// once it has gone or the listener is ending.
+bool ReadPacket(int client, const std::stop_token& stop, std::string* payload = nullptr) {
   std::string header;
+  if (payload) payload->clear();
   for (std::size_t wanted = 4; wanted > 0;) {
     if (!AwaitReadable(client, stop)) return false;
     char buffer[4096];
@@ -89,10 +90,31 @@ bool ReadPacket(int client, const std::stop_token& stop) {
     if (header.size() < 4) {
       header.append(buffer, static_cast<std::size_t>(got));
       if (header.size() == 4) wanted = PayloadLength(header);
+    } else if (payload) {
+      payload->append(buffer, static_cast<std::size_t>(got));
     }
   }
   return true;
 }
+
+// A value of a row: NULL as 0xfb, a text after its length (one byte below 251, else
+// 0xfc and two).
+std::string RowValue(const std::optional<std::string>& value) {
+  if (!value) return "\xfb";
+  if (value->size() < 251) return LengthCoded(*value);
+  return std::string{'\xfc', static_cast<char>(value->size() & 0xFF),
+                     static_cast<char>((value->size() >> 8) & 0xFF)} +
+         *value;
+}
+
+// A column's definition: a text column named `name`.
+std::string ColumnDefinition(std::string_view name) {
+  return LengthCoded("def") + LengthCoded("") + LengthCoded("") + LengthCoded("") + LengthCoded(name) +
+         LengthCoded("") + std::string("\x0c\x21\x00\xff\xff\x00\x00\xfd\x00\x00\x00\x00\x00", 13);
+}
+
+// The end of the columns or of the rows: no warnings, autocommit on.
+constexpr std::string_view kEof("\xfe\x00\x00\x02\x00", 5);
 
 bool SendAll(int client, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -187,6 +209,33 @@ ScriptedServer::ScriptedServer(Answer answer, std::size_t value_size)
   thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
 }
 
+ScriptedServer::ScriptedServer(Script script)
+    : answer_(Answer::Script), value_size_(0), script_(std::move(script)) {
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+std::string ScriptedServer::ScriptedAnswer(std::string_view statement) const {
+  if (statement.starts_with("SET ")) return Packet(1, kOk);
+  for (const auto& [within, rows] : script_) {
+    if (statement.find(within) == std::string_view::npos) continue;
+    const std::size_t columns = rows.empty() ? 1 : rows.front().size();
+    std::uint8_t sequence = 1;
+    std::string answer = Packet(sequence++, std::string(1, static_cast<char>(columns)));
+    for (std::size_t i = 0; i < columns; ++i)
+      answer += Packet(sequence++, ColumnDefinition("c" + std::to_string(i)));
+    answer += Packet(sequence++, kEof);
+    for (const auto& row : rows) {
+      std::string body;
+      for (const auto& value : row) body += RowValue(value);
+      answer += Packet(sequence++, body);
+    }
+    return answer + Packet(sequence, kEof);
+  }
+  // Error 1109 (little-endian), its SQLSTATE, its text.
+  return Packet(1, "\xff\x55\x04#42S02Unknown table");
+}
+
 ScriptedServer::~ScriptedServer() {
   thread_.request_stop();
   thread_.join();
@@ -223,9 +272,13 @@ void ScriptedServer::Converse(int client, std::stop_token stop) {
                                std::string("mysql_native_password\0", 22);
   if (!SendAll(client, Packet(0, greeting)) || !ReadPacket(client, stop) || !SendAll(client, Packet(2, kOk)))
     return;
-  for (bool first = true; ReadPacket(client, stop); first = false) {
+  std::string request;
+  for (bool first = true; ReadPacket(client, stop, &request); first = false) {
     if (first) {
       if (!SendAll(client, Packet(1, kOk))) return;
+    } else if (answer_ == Answer::Script) {
+      // The request: COM_QUERY (3), then the statement.
+      if (!SendAll(client, ScriptedAnswer(std::string_view(request).substr(1)))) return;
     } else if (answer_ == Answer::Trickle) {
       for (const char byte : Packet(1, kOk)) {
         if (!SendAll(client, std::string_view(&byte, 1))) return;
@@ -233,12 +286,8 @@ void ScriptedServer::Converse(int client, std::stop_token stop) {
       }
     } else {
       // A column count, the column, the end of the columns, then rows until the client goes.
-      const std::string column = LengthCoded("def") + LengthCoded("") + LengthCoded("") + LengthCoded("") +
-                                 LengthCoded("a") + LengthCoded("") +
-                                 std::string("\x0c\x21\x00\xff\xff\x00\x00\xfd\x00\x00\x00\x00\x00", 13);
       std::uint8_t sequence = 4;
-      const std::string head =
-          Packet(1, "\x01") + Packet(2, column) + Packet(3, std::string("\xfe\x00\x00\x02\x00", 5));
+      const std::string head = Packet(1, "\x01") + Packet(2, ColumnDefinition("a")) + Packet(3, kEof);
       if (!SendAll(client, head)) return;
       // A value of up to 250 bytes takes one length byte; longer ones 0xfc and two.
       const std::string value = value_size_ < 251

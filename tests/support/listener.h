@@ -1,10 +1,13 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace support {
 
@@ -75,12 +78,18 @@ class ErrorGreetingListener {
 //   Trickle  an OK packet, one byte each 200 ms (about 2 seconds a statement)
 //   Flood    a result of one column whose rows, each a value of `value_size` bytes,
 //            never end
+//   Script   the rows of the first of `script`'s answers whose text the statement
+//            holds; an OK to a SET, error 1109 (Unknown table) to anything else
 // One connection at a time. Its thread stops, and the connection closes, when it is
 // destroyed.
 class ScriptedServer {
  public:
-  enum class Answer { Trickle, Flood };
+  enum class Answer { Trickle, Flood, Script };
+  // A result's rows, each value a text or NULL; a result without rows has one column.
+  using Rows = std::vector<std::vector<std::optional<std::string>>>;
+  using Script = std::vector<std::pair<std::string, Rows>>;
   explicit ScriptedServer(Answer answer, std::size_t value_size = 1);
+  explicit ScriptedServer(Script script);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -90,9 +99,11 @@ class ScriptedServer {
  private:
   void Serve(std::stop_token stop);
   void Converse(int client, std::stop_token stop);
+  std::string ScriptedAnswer(std::string_view statement) const;
 
   Answer answer_;
   std::size_t value_size_;
+  Script script_;
   int fd_ = -1;
   int port_ = 0;
   std::jthread thread_;
