@@ -44,6 +44,8 @@ const char* TableStateName(TableState state) {
       return "absent";
     case TableState::Missing:
       return "missing";
+    case TableState::NotRead:
+      return "not_read";
     case TableState::Unreadable:
       break;
   }
@@ -148,6 +150,12 @@ const char* CauseName(Cause cause) {
       return "no_copy_for_drop";
     case Cause::UnreadableDefinition:
       return "unreadable_definition";
+    case Cause::TableNotRead:
+      return "table_not_read";
+    case Cause::AccountLacksRights:
+      return "account_lacks_rights";
+    case Cause::FailedRepairLeftover:
+      return "failed_repair_leftover";
     case Cause::DiffersFromRepairs:
       break;
   }
@@ -174,6 +182,10 @@ const char* ConditionName(Condition condition) {
       return "no_innodb_definition_copied";
     case Condition::TablespaceIsThere:
       return "tablespace_is_there";
+    case Condition::AccountLacksRepairRights:
+      return "account_lacks_repair_rights";
+    case Condition::NoOtherGrantGivesRights:
+      return "no_other_grant_gives_rights";
     case Condition::AccountCannotBypassReadOnly:
       break;
   }
@@ -195,6 +207,7 @@ json TableJson(const TableFacts& table) {
       {"engine", usable ? json(table.engine) : json(nullptr)},
       {"columns", usable ? columns : json(nullptr)},
       {"lock_holders", OrNull(table.lock_holders)},
+      {"shaped_as_brda", OrNull(table.shaped_as_brda)},
   };
 }
 
@@ -208,6 +221,7 @@ json FolderJson(const FolderFacts& folder) {
        folder.brda == FileState::Definition ? json(folder.brda_engine_type) : json(nullptr)},
       {"unique_no_frm", FileStateName(folder.target)},
       {"unique_no_ibd", FileStateName(folder.tablespace)},
+      {"unique_no_frm_is_brda_copy", OrNull(folder.target_is_brda_copy)},
       {"servers_own", known ? json(OwnershipName(folder.ownership)) : json(nullptr)},
       {"servers_own_basis", known ? json(BasisName(folder.ownership_basis)) : json(nullptr)},
   };
@@ -246,6 +260,9 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"innodb_read_only", OrNull(server.innodb_read_only)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
+      {"account",
+       {{"table_rights", OrNull(facts.account.table_rights)},
+        {"other_grants", OrNull(facts.account.other_grants)}}},
       {"sessions", sessions},
       {"repair_lock_wait_seconds", facts.lock_wait.count()},
       {"verdict", VerdictName(judgement.verdict)},

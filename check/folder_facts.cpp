@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "paths.h"
@@ -57,6 +58,34 @@ FolderState LookAtFolderItself(const fs::path& folder) {
   return error ? FolderState::Closed : FolderState::Open;
 }
 
+// Far beyond any definition file; a file above it is not read through.
+constexpr std::uintmax_t kMaxComparedBytes = 4 * 1024 * 1024;
+
+// Whether two regular files hold the same bytes; nothing when either is not a
+// regular file this program reads, or is larger than kMaxComparedBytes.
+std::optional<bool> SameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (!fs::is_regular_file(a, error) || !fs::is_regular_file(b, error)) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(a, error);
+  if (error || size > kMaxComparedBytes) return std::nullopt;
+  const std::uintmax_t other_size = fs::file_size(b, error);
+  if (error) return std::nullopt;
+  std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+  if (!in_a || !in_b) return std::nullopt;
+  if (size != other_size) return false;
+  std::array<char, 4096> chunk_a{}, chunk_b{};
+  for (;;) {
+    in_a.read(chunk_a.data(), chunk_a.size());
+    in_b.read(chunk_b.data(), chunk_b.size());
+    if (in_a.gcount() != in_b.gcount()) return std::nullopt;  // changed while read
+    const auto count = static_cast<std::size_t>(in_a.gcount());
+    if (!std::equal(chunk_a.begin(), chunk_a.begin() + static_cast<std::ptrdiff_t>(count), chunk_b.begin())) {
+      return false;
+    }
+    if (count < chunk_a.size()) return in_a.eof() && in_b.eof() ? std::optional<bool>(true) : std::nullopt;
+  }
+}
+
 bool StartsWithDigit(std::string_view text) {
   return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
@@ -84,6 +113,10 @@ FolderFacts LookAtFolder(const std::string& executable_path) {
   facts.brda = LookAtDefinition(folder / PathFromUtf8(repair::kSourceDefinitionFile), facts.brda_engine_type);
   facts.target = LookAtEntry(folder / PathFromUtf8(repair::kTargetDefinitionFile));
   facts.tablespace = LookAtEntry(folder / "unique_no.ibd");
+  if (facts.target == FileState::Present) {
+    facts.target_is_brda_copy = SameBytes(folder / PathFromUtf8(repair::kTargetDefinitionFile),
+                                          folder / PathFromUtf8(repair::kSourceDefinitionFile));
+  }
   return facts;
 }
 

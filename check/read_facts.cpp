@@ -28,10 +28,33 @@ constexpr std::string_view kRightsQuery =
     "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
     "-1), "
     "'''')";
+// The account as information_schema's *_PRIVILEGES name it: 'user'@'host'.
+constexpr std::string_view kGrantee =
+    "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
+    "-1), "
+    "'''')";
+
+// The rights the account's own grants give on the table: its global ones, those on
+// velkarin (a grant's schema may be a LIKE pattern) and those on the table.
+std::string TableRightsQuery() {
+  const std::string grantee(kGrantee);
+  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " + grantee +
+         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " + grantee +
+         " AND 'velkarin' LIKE TABLE_SCHEMA"
+         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " +
+         grantee + " AND TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'";
+}
+
+// Where else rights may come from, which information_schema does not show: the
+// session's roles (MariaDB 10.0.5, MySQL 8.0) and grants to PUBLIC (MariaDB 10.11).
+constexpr std::string_view kEnabledRolesQuery =
+    "SELECT COUNT(*) FROM information_schema.ENABLED_ROLES WHERE ROLE_NAME IS NOT NULL";
+constexpr std::string_view kPublicGrantsQuery = "SHOW GRANTS FOR PUBLIC";
 constexpr std::string_view kTableTypeQuery = "SHOW FULL TABLES FROM `velkarin` LIKE 'unique\\_no'";
 // Neither this nor the type waits for a lock on the table.
 constexpr std::string_view kOpenTablesQuery = "SHOW OPEN TABLES FROM `velkarin` LIKE 'unique\\_no'";
 constexpr std::string_view kDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`unique_no`";
+constexpr std::string_view kBrdaDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`brda`";
 constexpr std::string_view kContentQuery = "SELECT COUNT(*), MAX(`unique_no`) FROM `velkarin`.`unique_no`";
 constexpr std::string_view kRowCountQuery = "SELECT COUNT(*) FROM `velkarin`.`unique_no`";
 // MySQL 8.0 renamed InnoDB's dictionary view when it gave up definition files.
@@ -84,6 +107,29 @@ class Reader {
 bool FromServer(const DbError& error) {
   const unsigned number = error.Number();
   return number != DbError::kLayerError && (number < 2000 || number > 2999);
+}
+
+// MySQL's number for a statement stopped by max_execution_time; MariaDB's header has
+// no name for it.
+constexpr unsigned kMySqlQueryTimeout = 3024;
+
+// Whether the server refused this account a statement (a right it lacks) or
+// interrupted one (max_statement_time, a KILL QUERY): a finding about the account or
+// the server's limits, none about the table.
+bool RefusedOrInterrupted(const DbError& error) {
+  switch (error.Number()) {
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+    case ER_QUERY_INTERRUPTED:
+    case ER_STATEMENT_TIMEOUT:
+    case kMySqlQueryTimeout:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsLockWait(const DbError& error) {
@@ -185,6 +231,28 @@ std::vector<Column> ColumnsOf(std::string_view definition) {
   return columns;
 }
 
+// The lines of SHOW CREATE TABLE's text between its first line, which names the
+// table, and the closing parenthesis: the columns and the keys.
+std::string_view ColumnsAndKeys(std::string_view definition) {
+  const std::size_t start = definition.find('\n');
+  const std::size_t end = definition.rfind("\n)");
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start) return {};
+  return definition.substr(start, end - start);
+}
+
+// Whether `definition` has brda's columns and keys, line for line; nothing when
+// brda's definition cannot be read.
+std::optional<bool> ShapedAsBrda(Reader& reader, std::string_view definition) {
+  try {
+    const std::string brda = TextAt(reader.Read(kBrdaDefinitionQuery), 1);
+    if (ColumnsAndKeys(brda).empty()) return std::nullopt;
+    return ColumnsAndKeys(brda) == ColumnsAndKeys(definition);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    return std::nullopt;
+  }
+}
+
 std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::string& version_text) {
   const auto version = ParseServerVersion(version_text);
   const bool mysql8 = version && version->family == ServerFamily::MySQL && version->major >= 8;
@@ -238,16 +306,35 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
       if (error.Number() != static_cast<unsigned>(ER_BAD_FIELD_ERROR)) throw;
       table.rows = NumberAt(reader.Read(kRowCountQuery), 0).value_or(0);
     }
+    table.shaped_as_brda = ShapedAsBrda(reader, definition);
     table.state = TableState::Usable;
   } catch (const DbError& error) {
     if (!FromServer(error)) throw;
-    // A lock wait says nothing about the table's definition.
+    // A lock wait says nothing about the table's definition, nor does a refusal.
     if (IsLockWait(error)) {
       table.state = TableState::InUse;
     } else if (error.Number() == static_cast<unsigned>(ER_NO_SUCH_TABLE)) {
       table.state = TableState::Absent;
+    } else if (RefusedOrInterrupted(error)) {
+      table.state = TableState::NotRead;
+      table.error = error.what();
     } else {
       table.state = TableState::Unreadable;
+      table.error = error.what();
+    }
+  }
+}
+
+// A table the server does not list: it lists only those the account has a right on,
+// and then refuses to show the definition of one whether or not it exists. Only such
+// a refusal (or an interruption) changes what the missing listing means.
+void NotListed(Reader& reader, TableFacts& table) {
+  try {
+    reader.Read(kDefinitionQuery);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (RefusedOrInterrupted(error)) {
+      table.state = TableState::NotRead;
       table.error = error.what();
     }
   }
@@ -258,6 +345,7 @@ TableFacts ReadTable(Reader& reader, const std::string& version_text) {
   const Rows listed = reader.Read(kTableTypeQuery);
   if (listed.empty()) {
     table.state = TableState::Absent;
+    NotListed(reader, table);
   } else if (TextAt(listed, 1) == "VIEW") {
     table.state = TableState::View;
     return table;
@@ -277,6 +365,47 @@ TableFacts ReadTable(Reader& reader, const std::string& version_text) {
     }
   }
   return table;
+}
+
+// The account's own rights on the table, and whether others may come from a role or
+// from PUBLIC. A server without roles or PUBLIC refuses the statement that asks for
+// them: none there.
+AccountFacts ReadAccount(Reader& reader) {
+  AccountFacts account;
+  try {
+    std::vector<std::string> rights;
+    for (const auto& row : reader.Read(TableRightsQuery())) {
+      if (!row.empty() && row[0]) rights.push_back(*row[0]);
+    }
+    account.table_rights = std::move(rights);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+  }
+  const auto none_there = [](const DbError& error) {
+    const unsigned number = error.Number();
+    return number == static_cast<unsigned>(ER_UNKNOWN_TABLE) ||
+           number == static_cast<unsigned>(ER_NONEXISTING_GRANT) ||
+           number == static_cast<unsigned>(ER_PARSE_ERROR);
+  };
+  std::optional<bool> roles, public_grants;
+  try {
+    roles = NumberAt(reader.Read(kEnabledRolesQuery), 0).value_or(1) > 0;
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (none_there(error)) roles = false;
+  }
+  try {
+    public_grants = !reader.Read(kPublicGrantsQuery).empty();
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (none_there(error)) public_grants = false;
+  }
+  if (roles == true || public_grants == true) {
+    account.other_grants = true;
+  } else if (roles && public_grants) {
+    account.other_grants = false;
+  }
+  return account;
 }
 
 std::vector<Session> ReadSessions(Reader& reader) {
@@ -311,6 +440,7 @@ CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
   reader.Read("SET SESSION lock_wait_timeout=" + std::to_string(kCheckLockWait.count()));
   facts.server = ReadServer(reader);
   facts.table = ReadTable(reader, facts.server.version_text);
+  facts.account = ReadAccount(reader);
   facts.sessions = ReadSessions(reader);
   facts.folder = LookAtFolder(executable_path);
   if (facts.folder.state != FolderState::NoProgramPath) {
