@@ -137,10 +137,10 @@ struct ServerFacts {
 
 // What the account's own grants give it on velkarin.unique_no.
 struct AccountFacts {
-  // The rights of its global grants, velkarin's and the table's
-  // (information_schema's *_PRIVILEGES: "DROP", "CREATE"...); nothing when they could
-  // not be read. Those of roles and of PUBLIC are not among them.
-  std::optional<std::vector<std::string>> table_rights;
+  // Which of the rights the repair's script needs, "CREATE" and "DROP", its global
+  // grants, velkarin's and the table's give (information_schema's *_PRIVILEGES);
+  // nothing when they could not be read. Those of roles and of PUBLIC are not shown there.
+  std::optional<std::vector<std::string>> repair_rights;
   // Whether rights may come from elsewhere than the account's own grants: a role is
   // enabled or the server holds grants to PUBLIC; nothing when that could not be read.
   std::optional<bool> other_grants;

@@ -180,11 +180,11 @@ bool ColumnsAreRepairs(const TableFacts& table) {
 }
 
 std::optional<std::vector<std::string>> MissingRepairRights(const AccountFacts& account) {
-  if (!account.table_rights) return std::nullopt;
+  if (!account.repair_rights) return std::nullopt;
   std::vector<std::string> missing;
   for (const char* right : {"DROP", "CREATE"}) {
-    if (std::find(account.table_rights->begin(), account.table_rights->end(), right) ==
-        account.table_rights->end()) {
+    if (std::find(account.repair_rights->begin(), account.repair_rights->end(), right) ==
+        account.repair_rights->end()) {
       missing.emplace_back(right);
     }
   }

@@ -34,15 +34,17 @@ constexpr std::string_view kGrantee =
     "-1), "
     "'''')";
 
-// The rights the account's own grants give on the table: its global ones, those on
-// velkarin (a grant's schema may be a LIKE pattern) and those on the table.
-std::string TableRightsQuery() {
+// Which of the rights the repair's script needs on the table the account's own grants
+// give: its global ones, those on velkarin (a grant's schema may be a LIKE pattern) and
+// those on the table.
+std::string RepairRightsQuery() {
   const std::string grantee(kGrantee);
-  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " + grantee +
+  const std::string needed = " AND PRIVILEGE_TYPE IN ('CREATE', 'DROP')";
+  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " + grantee + needed +
          " UNION SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " + grantee +
-         " AND 'velkarin' LIKE TABLE_SCHEMA"
-         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " +
-         grantee + " AND TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'";
+         needed + " AND 'velkarin' LIKE TABLE_SCHEMA" +
+         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " + grantee +
+         needed + " AND TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no' ORDER BY 1";
 }
 
 // Where else rights may come from, which information_schema does not show: the
@@ -374,10 +376,10 @@ AccountFacts ReadAccount(Reader& reader) {
   AccountFacts account;
   try {
     std::vector<std::string> rights;
-    for (const auto& row : reader.Read(TableRightsQuery())) {
+    for (const auto& row : reader.Read(RepairRightsQuery())) {
       if (!row.empty() && row[0]) rights.push_back(*row[0]);
     }
-    account.table_rights = std::move(rights);
+    account.repair_rights = std::move(rights);
   } catch (const DbError& error) {
     if (!FromServer(error)) throw;
   }

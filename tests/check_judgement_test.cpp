@@ -43,7 +43,7 @@ CheckFacts Facts(const char* version, TableState state) {
   facts.folder.ownership = Ownership::Own;
   facts.folder.ownership_basis = OwnershipBasis::ServerProcess;
   facts.lock_wait = std::chrono::seconds(15);
-  facts.account.table_rights = std::vector<std::string>{"SELECT", "DROP", "CREATE"};
+  facts.account.repair_rights = std::vector<std::string>{"CREATE", "DROP"};
   facts.account.other_grants = false;
   return facts;
 }
@@ -59,7 +59,7 @@ void ServedThroughBrda(CheckFacts& f) {
 // An account with the PROCESS right only: it may not see unique_no.
 void OnlyProcessRight(CheckFacts& f) {
   f.table.error = "SHOW command denied to user 'root'@'127.0.0.1' for table `velkarin`.`unique_no`";
-  f.account.table_rights = std::vector<std::string>{"PROCESS"};
+  f.account.repair_rights = std::vector<std::string>{};
 }
 void BrdaIsMyIsam(CheckFacts& f) { f.folder.brda_engine_type = kMyIsamEngineType; }
 void NoBrda(CheckFacts& f) { f.folder.brda = FileState::Missing; }
@@ -302,9 +302,7 @@ const JudgementCase kJudgementCases[] = {
     {"DamagedWithoutDrop",
      kMariaDb1011,
      TableState::Damaged,
-     [](CheckFacts& f) {
-       f.account.table_rights = std::vector<std::string>{"SELECT", "CREATE"};
-     },
+     [](CheckFacts& f) { f.account.repair_rights = std::vector<std::string>{"CREATE"}; },
      Verdict::NeededButWillNotWork,
      {{Cause::AccountLacksRights, {}}}},
     // Roles and grants to PUBLIC do not show among the account's own grants.
@@ -312,7 +310,7 @@ const JudgementCase kJudgementCases[] = {
      kMariaDb1011,
      TableState::Damaged,
      [](CheckFacts& f) {
-       f.account.table_rights = std::vector<std::string>{"SELECT"};
+       f.account.repair_rights = std::vector<std::string>{};
        f.account.other_grants = true;
      },
      Verdict::NeededButMayNotWork,
@@ -327,7 +325,7 @@ const JudgementCase kJudgementCases[] = {
     {"UsableWithoutRights",
      kMariaDb1011,
      TableState::Usable,
-     [](CheckFacts& f) { f.account.table_rights = std::vector<std::string>{}; },
+     [](CheckFacts& f) { f.account.repair_rights = std::vector<std::string>{}; },
      Verdict::NotNeeded,
      {}},
     // The leftover of a repair that failed after its copy, seen by the server or on disk.
@@ -427,7 +425,7 @@ const WordingCase kWordingCases[] = {
      kMariaDb1011,
      TableState::Damaged,
      [](CheckFacts& f) {
-       f.account.table_rights = std::vector<std::string>{"CREATE"};
+       f.account.repair_rights = std::vector<std::string>{"CREATE"};
        f.account.other_grants = true;
      },
      {"This account's grants lack DROP on velkarin.unique_no, which a repair needs; it has a role, or the "
@@ -518,6 +516,20 @@ TEST_P(WordingTest, ReportSaysIt) {
 
 INSTANTIATE_TEST_SUITE_P(Facts, WordingTest, ::testing::ValuesIn(kWordingCases),
                          [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });
+
+// The leftover of a failed repair and the account's rights, under their keys.
+TEST(CheckJson, HoldsTheLeftoverAndTheRights) {
+  CheckFacts facts = Facts(kMariaDb1011, TableState::Usable);
+  ServedThroughBrda(facts);
+  const auto json = nlohmann::json::parse(Joined(CheckJson(facts, Judge(facts))));
+  EXPECT_EQ(json["table"]["shaped_as_brda"], true);
+  EXPECT_EQ(json["folder"]["unique_no_frm_is_brda_copy"], true);
+  EXPECT_EQ(json["rights"]["granted"], nlohmann::json({"CREATE", "DROP"}));
+  EXPECT_EQ(json["rights"]["roles_or_public"], false);
+  EXPECT_EQ(json["reasons"][0]["cause"], "failed_repair_leftover");
+  EXPECT_EQ(json["verdict"], "needed_should_work");
+  EXPECT_EQ(json["exit_code"], 3);
+}
 
 // The JSON holds the same judgement, in ASCII whatever the server's texts hold: a
 // terminal's escape sequence and a byte that is not UTF-8 arrive escaped.
