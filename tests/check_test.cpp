@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "db_error.h"
@@ -426,6 +427,70 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(States, CheckTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CheckCase>& state) { return state.param.name; });
+
+// A reading the server interrupts says nothing of the table. The healthy table's
+// reading waits behind another session's request for a write lock, itself waiting for a
+// transaction that has read the table, until the server's max_statement_time ends it,
+// ahead of the check's own lock wait of a second: the table is reported as not read,
+// with the server's words, and nothing is advised.
+TEST(CheckInterrupted, AnInterruptedReadingIsNoFinding) {
+  support::ThrowawayServer server;
+  SqlSession admin(server.port(), "mysql");
+  admin.Execute(
+      "CREATE TABLE velkarin.unique_no (id varchar(32) NOT NULL, unique_no bigint NOT NULL AUTO_INCREMENT, "
+      "PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723");
+  admin.Execute("INSERT INTO velkarin.unique_no (id) VALUES ('a'), ('b'), ('c')");
+  const std::string installed = server.ProgramPath("unique-no-repair");
+  fs::copy_file(UNR_CLI_PATH, installed);
+
+  SqlSession transaction(server.port());
+  transaction.Execute("START TRANSACTION");
+  transaction.Execute("SELECT COUNT(*) FROM unique_no");
+  // Sessions opened from now on, the check's among them, take the server's limit.
+  SqlSession locker(server.port(), "velkarin",
+                    {std::chrono::seconds(5), std::chrono::seconds(60), std::chrono::seconds(90)});
+  admin.Execute("SET GLOBAL max_statement_time = 0.5");
+  const fs::path log = server.LogStatements();
+  std::jthread lock([&] {
+    try {
+      locker.Execute("LOCK TABLES unique_no WRITE");
+      locker.Execute("UNLOCK TABLES");
+    } catch (const repair::DbError& error) {
+      ADD_FAILURE() << "the lock request failed: " << error.what();
+    }
+  });
+  ASSERT_TRUE(support::WaitUntil([&] {
+    return admin.Scalar(
+               "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+               "WHERE STATE = 'Waiting for table metadata lock' AND INFO LIKE 'LOCK TABLES%'") == "1";
+  })) << "the lock request did not wait";
+
+  const auto result = support::RunProcess({installed, "--check", "--port", server.PortText()});
+  transaction.Execute("COMMIT");
+  lock.join();
+
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  for (const char* part :
+       {"Table velkarin.unique_no: could not be read, because the server answered: Query execution was "
+        "interrupted (max_statement_time exceeded)\n",
+        "Verdict: whether a repair is needed cannot be told: the server refused or interrupted the reading "
+        "of "
+        "unique_no, which says nothing of the table's state.\n"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
+  }
+  for (const char* part : {"cannot read it", "unique_no.frm away", "damaged"}) {
+    EXPECT_EQ(result.out.find(part), std::string::npos) << "says: " << part << "\nin:\n" << result.out;
+  }
+  EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM velkarin.unique_no"), "3");
+  const std::set<unsigned long> tests_own{admin.Id(), transaction.Id(), locker.Id()};
+  for (const auto& entry : ReadGeneralLog(log)) {
+    if (tests_own.count(entry.session) || entry.command != "Query") continue;
+    const bool reads = entry.argument.starts_with("SELECT ") || entry.argument.starts_with("SHOW ") ||
+                       entry.argument.starts_with("SET SESSION lock_wait_timeout=");
+    EXPECT_TRUE(reads) << "a statement that may change something: " << entry.argument;
+  }
+}
 
 // Needs no server: the arguments are read before any connection.
 TEST(CheckUsage, HelpShowsTheCheckAndBadUsageIsRefused) {
