@@ -23,16 +23,17 @@ using Rows = repair::TMyQuery::Rows;
 constexpr std::string_view kVariablesQuery =
     "SHOW GLOBAL VARIABLES WHERE Variable_name IN "
     "('version', 'datadir', 'pid_file', 'read_only', 'super_read_only', 'innodb_read_only')";
-constexpr std::string_view kRightsQuery =
-    "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
-    "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
-    "-1), "
-    "'''')";
 // The account as information_schema's *_PRIVILEGES name it: 'user'@'host'.
 constexpr std::string_view kGrantee =
     "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
     "-1), "
     "'''')";
+
+// The account's global rights.
+std::string RightsQuery() {
+  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " +
+         std::string(kGrantee);
+}
 
 // Which of the rights the repair's script needs on the table the account's own grants
 // give: its global ones, those on velkarin (a grant's schema may be a LIKE pattern) and
@@ -179,7 +180,7 @@ ServerFacts ReadServer(Reader& reader) {
   if (server.read_only == true) {
     try {
       std::vector<std::string> rights;
-      for (const auto& row : reader.Read(kRightsQuery)) {
+      for (const auto& row : reader.Read(RightsQuery())) {
         if (!row.empty() && row[0]) rights.push_back(*row[0]);
       }
       server.rights = std::move(rights);
