@@ -29,6 +29,9 @@ enum class TableState {
   Absent,      // neither the server nor InnoDB knows it
   Missing,     // the server says it does not exist; InnoDB's view could not be read
   Unreadable,  // the server knows its name but cannot open it (error says why)
+  // The server refused this account a reading of it, or interrupted one (a right it
+  // lacks, max_statement_time): nothing is known of the table (error says what).
+  NotRead,
 };
 
 // What the column unique_no of a usable table holds, as far as its numbers go.
@@ -48,7 +51,7 @@ struct Column {
 
 struct TableFacts {
   TableState state = TableState::Absent;
-  std::string error;  // the server's message for an Unreadable table
+  std::string error;  // the server's message for an Unreadable or NotRead table
   // Whether InnoDB's dictionary holds velkarin/unique_no; read only when the server
   // does not open the table, nothing when it could not be read.
   std::optional<bool> innodb_holds_table;
@@ -59,6 +62,10 @@ struct TableFacts {
   NumbersState numbers = NumbersState::Unknown;
   std::string engine;
   std::vector<Column> columns;
+  // A Usable table: whether the lines of its columns and keys are brda's, line for
+  // line, as a table served through a copy of brda.frm shows; nothing when brda's
+  // definition could not be read.
+  std::optional<bool> shaped_as_brda;
   // An InUse table: the sessions the server names as holding a lock on it (MariaDB's
   // metadata_lock_info); nothing when the server does not tell.
   std::optional<std::vector<std::uint64_t>> lock_holders;
@@ -124,6 +131,9 @@ struct FolderFacts {
   // Read only for an Open folder where the repair would copy (no unique_no.frm, a
   // brda.frm it copies); CannotTell elsewhere.
   CopyRoom copy_room = CopyRoom::CannotTell;
+  // Whether unique_no.frm holds brda.frm's bytes, byte for byte; nothing unless both
+  // are regular files this program reads.
+  std::optional<bool> target_is_brda_copy;
   Ownership ownership = Ownership::CannotTell;
   OwnershipBasis ownership_basis = OwnershipBasis::NotSupported;
 };
@@ -162,11 +172,23 @@ struct ServerFacts {
   std::optional<std::uint64_t> lower_case_table_names;
 };
 
+// What the account's own grants give it on velkarin.unique_no.
+struct AccountFacts {
+  // Which of the rights the repair's script needs, "CREATE" and "DROP", its global
+  // grants, velkarin's and the table's give (information_schema's *_PRIVILEGES);
+  // nothing when they could not be read. Those of roles and of PUBLIC are not shown there.
+  std::optional<std::vector<std::string>> repair_rights;
+  // Whether rights may come from elsewhere than the account's own grants: a role is
+  // enabled or the server holds grants to PUBLIC; nothing when that could not be read.
+  std::optional<bool> other_grants;
+};
+
 struct CheckFacts {
   std::string host;  // as typed
   ServerFacts server;
   TableFacts table;
   FolderFacts folder;
+  AccountFacts account;
   std::vector<Session> sessions;
   std::chrono::seconds lock_wait{0};  // how long a repair waits for a table lock
 };

@@ -45,6 +45,8 @@ const char* TableStateName(TableState state) {
       return "absent";
     case TableState::Missing:
       return "missing";
+    case TableState::NotRead:
+      return "not_read";
     case TableState::Unreadable:
       break;
   }
@@ -183,6 +185,12 @@ const char* CauseName(Cause cause) {
       return "unreadable_definition";
     case Cause::FolderOnReadOnlyMount:
       return "folder_on_read_only_mount";
+    case Cause::TableNotRead:
+      return "table_not_read";
+    case Cause::AccountLacksRights:
+      return "account_lacks_rights";
+    case Cause::FailedRepairLeftover:
+      return "failed_repair_leftover";
     case Cause::DiffersFromRepairs:
       break;
   }
@@ -209,6 +217,10 @@ const char* ConditionName(Condition condition) {
       return "no_innodb_definition_copied";
     case Condition::TablespaceIsThere:
       return "tablespace_is_there";
+    case Condition::AccountLacksRepairRights:
+      return "account_lacks_repair_rights";
+    case Condition::NoOtherGrantGivesRights:
+      return "no_other_grant_gives_rights";
     case Condition::AccountCannotBypassReadOnly:
       break;
   }
@@ -232,6 +244,7 @@ json TableJson(const TableFacts& table) {
       {"engine", usable ? json(table.engine) : json(nullptr)},
       {"columns", usable ? columns : json(nullptr)},
       {"lock_holders", OrNull(table.lock_holders)},
+      {"shaped_as_brda", OrNull(table.shaped_as_brda)},
   };
 }
 
@@ -246,6 +259,7 @@ json FolderJson(const FolderFacts& folder) {
       {"unique_no_frm", FileStateName(folder.target)},
       {"unique_no_ibd", FileStateName(folder.tablespace)},
       {"copy_room", RepairWouldCopy(folder) ? json(CopyRoomName(folder.copy_room)) : json(nullptr)},
+      {"unique_no_frm_is_brda_copy", OrNull(folder.target_is_brda_copy)},
       {"servers_own", known ? json(OwnershipName(folder.ownership)) : json(nullptr)},
       {"servers_own_basis", known ? json(BasisName(folder.ownership_basis)) : json(nullptr)},
   };
@@ -287,6 +301,9 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"lower_case_table_names", OrNull(server.lower_case_table_names)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
+      {"rights",
+       {{"granted", OrNull(facts.account.repair_rights)},
+        {"roles_or_public", OrNull(facts.account.other_grants)}}},
       {"sessions", sessions},
       {"repair_lock_wait_seconds", facts.lock_wait.count()},
       {"verdict", VerdictName(judgement.verdict)},

@@ -78,6 +78,7 @@ void AddUsableTable(const TableFacts& table, std::vector<std::string>& lines) {
     differs.back() = '.';
     lines.push_back(differs);
   }
+  if (table.shaped_as_brda == true) lines.push_back("Its columns and keys are those of brda, line for line.");
   lines.push_back("Rows: " + (table.rows ? std::to_string(*table.rows) : std::string(kNotANumber)) + ".");
   lines.push_back("Next counter: " +
                   (table.next_counter ? std::to_string(*table.next_counter) : std::string("none shown")) +
@@ -181,6 +182,9 @@ void AddTable(const CheckFacts& facts, std::vector<std::string>& lines) {
       lines.push_back(kTable + "its definition is there, but the server cannot read it: " + table.error);
       if (table.innodb_holds_table == true) lines.push_back("InnoDB still holds the table.");
       return;
+    case TableState::NotRead:
+      lines.push_back(kTable + "could not be read, because the server answered: " + table.error);
+      return;
   }
   AddOtherCaseNames(table, facts.server, lines);
 }
@@ -283,7 +287,10 @@ void AddFolder(const CheckFacts& facts, std::vector<std::string>& lines) {
     lines.push_back("Data folder below this program: " + folder.path + FolderStateText(folder.state));
     if (folder.state == FolderState::Open) {
       lines.push_back(BrdaLine(folder));
-      if (folder.target == FileState::Present) {
+      if (folder.target == FileState::Present && folder.target_is_brda_copy == true) {
+        lines.push_back(
+            "unique_no.frm: present, byte for byte a copy of brda.frm; a repair leaves it as it is.");
+      } else if (folder.target == FileState::Present) {
         lines.push_back("unique_no.frm: present; a repair leaves it as it is.");
       } else {
         lines.push_back(MissingTargetLine(folder));
@@ -316,6 +323,34 @@ std::string SessionLine(const Session& session, bool name_database) {
     line += *session.holds_table ? " It holds a lock on unique_no." : " It holds no lock on unique_no.";
   }
   return line;
+}
+
+// "DROP", "DROP and CREATE".
+std::string RightsText(const std::vector<std::string>& rights) {
+  std::string text;
+  for (std::size_t i = 0; i < rights.size(); ++i) text += (i == 0 ? "" : " and ") + rights[i];
+  return text;
+}
+
+void AddAccount(const AccountFacts& account, std::vector<std::string>& lines) {
+  const auto missing = MissingRepairRights(account);
+  if (!missing) {
+    lines.push_back("This account's rights on velkarin.unique_no could not be read.");
+  } else if (missing->empty()) {
+    lines.push_back(
+        "This account's grants give it DROP and CREATE on velkarin.unique_no, which a repair needs.");
+  } else {
+    std::string line =
+        "This account's grants lack " + RightsText(*missing) + " on velkarin.unique_no, which a repair needs";
+    if (account.other_grants == true) {
+      line += "; it has a role, or the server holds grants to PUBLIC, which this check cannot see into.";
+    } else if (!account.other_grants) {
+      line += "; whether a role or a grant to PUBLIC gives it more could not be read.";
+    } else {
+      line += ".";
+    }
+    lines.push_back(line);
+  }
 }
 
 void AddSessions(const CheckFacts& facts, std::vector<std::string>& lines) {
@@ -388,6 +423,10 @@ std::string ConditionText(Condition condition) {
       return "unique_no.ibd lies in that folder";
     case Condition::AccountCannotBypassReadOnly:
       return "this account may not write while the server is read-only";
+    case Condition::AccountLacksRepairRights:
+      return "this account lacks DROP or CREATE on unique_no (its grants could not be read)";
+    case Condition::NoOtherGrantGivesRights:
+      return "no role and no grant to PUBLIC gives this account what its own grants lack";
   }
   return {};
 }
@@ -451,32 +490,56 @@ std::string CauseText(Cause cause, const CheckFacts& facts) {
              "files (DROP TABLE) nor write new ones (CREATE TABLE)";
     case Cause::DiffersFromRepairs:
       return "the table is not the one a repair creates, which would replace it";
+    case Cause::TableNotRead:
+      return "the server refused or interrupted the reading of unique_no, which says nothing of the table's "
+             "state";
+    case Cause::AccountLacksRights: {
+      const auto missing = MissingRepairRights(facts.account);
+      return "this account lacks " +
+             (missing && !missing->empty() ? RightsText(*missing) : "DROP or CREATE") +
+             " on velkarin.unique_no, and the server refuses the repair's DROP TABLE or CREATE TABLE without "
+             "them";
+    }
+    case Cause::FailedRepairLeftover:
+      return "the server serves unique_no through brda's definition, as a repair that failed after copying "
+             "brda.frm to unique_no.frm leaves it; a repair drops that table and creates unique_no anew";
   }
   return {};
 }
 
 std::string VerdictLine(const CheckFacts& facts, const Judgement& judgement) {
+  // Why a repair is needed, where the table's state alone does not say it, goes with
+  // the verdict; the other reasons follow it.
+  std::string why;
+  std::vector<Reason> reasons;
+  for (const Reason& reason : judgement.reasons) {
+    if (reason.cause == Cause::FailedRepairLeftover) {
+      why = " (" + ReasonText(reason, facts) + ")";
+    } else {
+      reasons.push_back(reason);
+    }
+  }
   std::string line;
   switch (judgement.verdict) {
     case Verdict::NotNeeded:
-      if (judgement.reasons.empty()) return "Verdict: no repair needed.";
+      if (reasons.empty()) return "Verdict: no repair needed.";
       line = "Verdict: no repair needed; ";
       break;
     case Verdict::NeededAndShouldWork:
-      return "Verdict: a repair is needed and should work.";
+      return "Verdict: a repair is needed" + why + " and should work.";
     case Verdict::CannotTell:
       line = "Verdict: whether a repair is needed cannot be told: ";
       break;
     case Verdict::NeededButMayNotWork:
-      line = "Verdict: a repair is needed; whether it would work cannot be told: ";
+      line = "Verdict: a repair is needed" + why + "; whether it would work cannot be told: ";
       break;
     case Verdict::NeededButWillNotWork:
-      line = "Verdict: a repair is needed but will not work as things stand: ";
+      line = "Verdict: a repair is needed" + why + " but will not work as things stand: ";
       break;
   }
-  for (std::size_t i = 0; i < judgement.reasons.size(); ++i) {
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
     if (i > 0) line += "; ";
-    line += ReasonText(judgement.reasons[i], facts);
+    line += ReasonText(reasons[i], facts);
   }
   return line + ".";
 }
@@ -498,6 +561,7 @@ std::vector<std::string> CheckReport(const CheckFacts& facts, const Judgement& j
   lines.push_back("Server: " + facts.server.version_text);
   lines.push_back(RoleLine(DefinitionFileRoleOf(facts.server.version_text)));
   AddReadOnly(facts.server, lines);
+  AddAccount(facts.account, lines);
   AddTable(facts, lines);
   AddFolder(facts, lines);
   AddSessions(facts, lines);

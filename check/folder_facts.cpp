@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "ascii_text.h"
@@ -60,6 +61,20 @@ FolderState LookAtFolderItself(const fs::path& folder) {
   return error ? FolderState::Closed : FolderState::Open;
 }
 
+// Far beyond any definition file; a file above it is not compared.
+constexpr std::size_t kMaxComparedBytes = 4 * 1024 * 1024;
+
+// Whether two regular files hold the same bytes; nothing when either is not a regular
+// file this program reads, or is larger than kMaxComparedBytes. Neither is opened
+// through a link or in a way that could wait, as everything the check reads.
+std::optional<bool> SameBytes(const fs::path& a, const fs::path& b) {
+  const FileStart first = ReadFileStart(a, kMaxComparedBytes, Links::Refuse);
+  if (first.kind != FileKind::Regular || first.size > kMaxComparedBytes) return std::nullopt;
+  const FileStart second = ReadFileStart(b, kMaxComparedBytes, Links::Refuse);
+  if (second.kind != FileKind::Regular || second.size > kMaxComparedBytes) return std::nullopt;
+  return first.bytes == second.bytes;
+}
+
 }  // namespace
 
 FolderFacts LookAtFolder(const std::string& executable_path) {
@@ -81,6 +96,10 @@ FolderFacts LookAtFolder(const std::string& executable_path) {
   facts.target = LookAtEntry(folder / PathFromUtf8(repair::kTargetDefinitionFile));
   facts.tablespace = LookAtEntry(folder / "unique_no.ibd");
   if (RepairWouldCopy(facts)) facts.copy_room = RoomForFile(folder, brda_size);
+  if (facts.target == FileState::Present) {
+    facts.target_is_brda_copy = SameBytes(folder / PathFromUtf8(repair::kTargetDefinitionFile),
+                                          folder / PathFromUtf8(repair::kSourceDefinitionFile));
+  }
   return facts;
 }
 

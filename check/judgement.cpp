@@ -109,6 +109,25 @@ void ReadOnlyReasons(const ServerFacts& server, std::vector<Reason>& reasons) {
   }
 }
 
+void AccountReasons(const AccountFacts& account, std::vector<Reason>& reasons) {
+  const auto missing = MissingRepairRights(account);
+  if (!missing) {
+    reasons.push_back({Cause::AccountLacksRights, {Condition::AccountLacksRepairRights}});
+  } else if (!missing->empty()) {
+    if (account.other_grants == false) {
+      reasons.push_back({Cause::AccountLacksRights, {}});
+    } else {
+      reasons.push_back({Cause::AccountLacksRights, {Condition::NoOtherGrantGivesRights}});
+    }
+  }
+}
+
+// A usable unique_no that the server serves through brda's definition.
+bool ServedThroughBrda(const CheckFacts& facts) {
+  return facts.table.shaped_as_brda == true ||
+         (facts.folder.target_is_brda_copy == true && facts.folder.ownership == Ownership::Own);
+}
+
 void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
   const TableFacts& table = facts.table;
   const FolderFacts& folder = facts.folder;
@@ -169,6 +188,18 @@ bool ColumnsAreRepairs(const TableFacts& table) {
          (table.columns[1].type == "bigint" || table.columns[1].type == "bigint(20)");
 }
 
+std::optional<std::vector<std::string>> MissingRepairRights(const AccountFacts& account) {
+  if (!account.repair_rights) return std::nullopt;
+  std::vector<std::string> missing;
+  for (const char* right : {"DROP", "CREATE"}) {
+    if (std::find(account.repair_rights->begin(), account.repair_rights->end(), right) ==
+        account.repair_rights->end()) {
+      missing.emplace_back(right);
+    }
+  }
+  return missing;
+}
+
 Judgement Judge(const CheckFacts& facts) {
   Judgement judgement;
   switch (facts.table.state) {
@@ -176,7 +207,17 @@ Judgement Judge(const CheckFacts& facts) {
       judgement.verdict = Verdict::CannotTell;
       judgement.reasons.push_back({Cause::TableInUse, {}});
       return judgement;
+    case TableState::NotRead:
+      // Whether a repair is needed cannot be told; whether the account could run one can.
+      judgement.verdict = Verdict::CannotTell;
+      judgement.reasons.push_back({Cause::TableNotRead, {}});
+      AccountReasons(facts.account, judgement.reasons);
+      return judgement;
     case TableState::Usable:
+      if (ServedThroughBrda(facts)) {
+        judgement.reasons.push_back({Cause::FailedRepairLeftover, {}});
+        break;
+      }
       judgement.verdict = Verdict::NotNeeded;
       if (!EngineIsRepairs(facts.table) || !ColumnsAreRepairs(facts.table)) {
         judgement.reasons.push_back({Cause::DiffersFromRepairs, {}});
@@ -190,15 +231,21 @@ Judgement Judge(const CheckFacts& facts) {
       break;
   }
   ReadOnlyReasons(facts.server, judgement.reasons);
-  const auto certain = [](const Reason& reason) { return reason.Certain(); };
+  AccountReasons(facts.account, judgement.reasons);
+  const auto certain = [](const Reason& reason) { return IsObstacle(reason) && reason.Certain(); };
   if (std::any_of(judgement.reasons.begin(), judgement.reasons.end(), certain)) {
     judgement.verdict = Verdict::NeededButWillNotWork;
-  } else if (!judgement.reasons.empty()) {
+  } else if (std::any_of(judgement.reasons.begin(), judgement.reasons.end(), IsObstacle)) {
     judgement.verdict = Verdict::NeededButMayNotWork;
   } else {
     judgement.verdict = Verdict::NeededAndShouldWork;
   }
   return judgement;
+}
+
+bool IsObstacle(const Reason& reason) {
+  return reason.cause != Cause::FailedRepairLeftover && reason.cause != Cause::DiffersFromRepairs &&
+         reason.cause != Cause::TableNotRead && reason.cause != Cause::TableInUse;
 }
 
 int ExitCode(const Judgement& judgement) {

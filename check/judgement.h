@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "check_facts.h"
@@ -13,7 +15,7 @@ enum class Verdict {
   NeededAndShouldWork,   // no obstacle is known
   NeededButMayNotWork,   // only conditional obstacles: what they depend on could not be read
   NeededButWillNotWork,  // at least one certain obstacle
-  CannotTell,            // the table could not be read (another session has locked it)
+  CannotTell,            // the table could not be read (another session has locked it, the server refused)
 };
 
 // What a reason depends on where the check could not read it: the reason holds if
@@ -29,6 +31,8 @@ enum class Condition {
   NoInnoDbDefinitionCopied,     // the repair copies no InnoDB table's definition
   TablespaceIsThere,            // unique_no.ibd lies in the folder
   AccountCannotBypassReadOnly,  // the account lacks the right to write while read_only is on
+  AccountLacksRepairRights,     // the account lacks DROP or CREATE on the table (its grants unread)
+  NoOtherGrantGivesRights,      // no role and no grant to PUBLIC gives the account what it lacks
 };
 
 enum class Cause {
@@ -58,6 +62,15 @@ enum class Cause {
   // Not an obstacle: a usable table that is not the one a repair creates (engine or
   // columns), which a repair would replace.
   DiffersFromRepairs,
+  // The verdict CannotTell: the server refused this account a reading of the table, or
+  // interrupted it; that is no sign of damage.
+  TableNotRead,
+  // An obstacle: the account lacks DROP or CREATE on the table, which the script needs.
+  AccountLacksRights,
+  // Why a repair is needed, not an obstacle: the server serves unique_no through brda's
+  // definition (its columns and keys are brda's, or unique_no.frm is brda.frm's copy
+  // in the server's folder), as a repair that failed after its copy leaves it.
+  FailedRepairLeftover,
 };
 
 struct Reason {
@@ -78,6 +91,14 @@ Judgement Judge(const CheckFacts& facts);
 // InnoDB, `id` varchar(32) and `unique_no` bigint, in that order.
 bool EngineIsRepairs(const TableFacts& table);
 bool ColumnsAreRepairs(const TableFacts& table);
+
+// The rights on unique_no that the repair's script needs and the account's own grants
+// do not show; nothing when those could not be read.
+std::optional<std::vector<std::string>> MissingRepairRights(const AccountFacts& account);
+
+// Whether a reason stands in a repair's way, as opposed to saying why one is or is not
+// needed, or why that cannot be told.
+bool IsObstacle(const Reason& reason);
 
 // The exit code that tells a script what the check found: 0 when no repair is needed,
 // 3 when one is (whether or not it would work as things stand), 1 when it cannot tell.

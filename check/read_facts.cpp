@@ -25,11 +25,36 @@ using Rows = repair::TMyQuery::Rows;
 constexpr std::string_view kVariablesQuery =
     "SHOW GLOBAL VARIABLES WHERE Variable_name IN "
     "('version', 'datadir', 'pid_file', 'read_only', 'super_read_only', 'innodb_read_only')";
-constexpr std::string_view kRightsQuery =
-    "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
+// The account as information_schema's *_PRIVILEGES name it: 'user'@'host'.
+constexpr std::string_view kGrantee =
     "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', "
     "-1), "
     "'''')";
+
+// The account's global rights.
+std::string RightsQuery() {
+  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " +
+         std::string(kGrantee);
+}
+
+// Which of the rights the repair's script needs on the table the account's own grants
+// give: its global ones, those on velkarin (a grant's schema may be a LIKE pattern) and
+// those on the table.
+std::string RepairRightsQuery() {
+  const std::string grantee(kGrantee);
+  const std::string needed = " AND PRIVILEGE_TYPE IN ('CREATE', 'DROP')";
+  return "SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = " + grantee + needed +
+         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = " + grantee +
+         needed + " AND 'velkarin' LIKE TABLE_SCHEMA" +
+         " UNION SELECT PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES WHERE GRANTEE = " + grantee +
+         needed + " AND TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no' ORDER BY 1";
+}
+
+// Where else rights may come from, which information_schema does not show: the
+// session's roles (MariaDB 10.0.5, MySQL 8.0) and grants to PUBLIC (MariaDB 10.11).
+constexpr std::string_view kEnabledRolesQuery =
+    "SELECT COUNT(*) FROM information_schema.ENABLED_ROLES WHERE ROLE_NAME IS NOT NULL";
+constexpr std::string_view kPublicGrantsQuery = "SHOW GRANTS FOR PUBLIC";
 constexpr std::string_view kTableTypeQuery = "SHOW FULL TABLES FROM `velkarin` LIKE 'unique\\_no'";
 // LIKE above compares as the server compares table names; this finds, for a table the
 // server does not find, the names that differ in letter case only.
@@ -39,6 +64,7 @@ constexpr std::string_view kLowerCaseNamesQuery = "SHOW GLOBAL VARIABLES LIKE 'l
 // Neither this nor the type waits for a lock on the table.
 constexpr std::string_view kOpenTablesQuery = "SHOW OPEN TABLES FROM `velkarin` LIKE 'unique\\_no'";
 constexpr std::string_view kDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`unique_no`";
+constexpr std::string_view kBrdaDefinitionQuery = "SHOW CREATE TABLE `velkarin`.`brda`";
 // The positive numbers, counted and the greatest, as the server reads the column as a
 // number: "+ 0" compares a column of text by its numbers, not as text.
 constexpr std::string_view kContentQuery =
@@ -120,6 +146,29 @@ bool FromServer(const DbError& error) {
   return number != DbError::kLayerError && (number < 2000 || number > 2999);
 }
 
+// MySQL's number for a statement stopped by max_execution_time; MariaDB's header has
+// no name for it.
+constexpr unsigned kMySqlQueryTimeout = 3024;
+
+// Whether the server refused this account a statement (a right it lacks) or
+// interrupted one (max_statement_time, a KILL QUERY): a finding about the account or
+// the server's limits, none about the table.
+bool RefusedOrInterrupted(const DbError& error) {
+  switch (error.Number()) {
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+    case ER_QUERY_INTERRUPTED:
+    case ER_STATEMENT_TIMEOUT:
+    case kMySqlQueryTimeout:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsLockWait(const DbError& error) {
   return error.Number() == static_cast<unsigned>(ER_LOCK_WAIT_TIMEOUT);
 }
@@ -165,7 +214,7 @@ ServerFacts ReadServer(Reader& reader) {
   if (server.read_only == true) {
     try {
       std::vector<std::string> rights;
-      for (const auto& row : reader.Read(kRightsQuery)) {
+      for (const auto& row : reader.Read(RightsQuery())) {
         if (!row.empty() && row[0]) rights.push_back(*row[0]);
       }
       server.rights = std::move(rights);
@@ -217,6 +266,28 @@ std::vector<Column> ColumnsOf(std::string_view definition) {
         {std::string(line.substr(3, name_end - 3)), std::string(type.substr(0, type.find(' ')))});
   }
   return columns;
+}
+
+// The lines of SHOW CREATE TABLE's text between its first line, which names the
+// table, and the closing parenthesis: the columns and the keys.
+std::string_view ColumnsAndKeys(std::string_view definition) {
+  const std::size_t start = definition.find('\n');
+  const std::size_t end = definition.rfind("\n)");
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start) return {};
+  return definition.substr(start, end - start);
+}
+
+// Whether `definition` has brda's columns and keys, line for line; nothing when
+// brda's definition cannot be read.
+std::optional<bool> ShapedAsBrda(Reader& reader, std::string_view definition) {
+  try {
+    const std::string brda = TextAt(reader.Read(kBrdaDefinitionQuery), 1);
+    if (ColumnsAndKeys(brda).empty()) return std::nullopt;
+    return ColumnsAndKeys(brda) == ColumnsAndKeys(definition);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    return std::nullopt;
+  }
 }
 
 std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::string& version_text) {
@@ -280,16 +351,35 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
       table.rows = NumberAt(reader.Read(kRowCountQuery), 0);
       table.numbers = NumbersState::NoColumn;
     }
+    table.shaped_as_brda = ShapedAsBrda(reader, definition);
     table.state = TableState::Usable;
   } catch (const DbError& error) {
     if (!FromServer(error)) throw;
-    // A lock wait says nothing about the table's definition.
+    // A lock wait says nothing about the table's definition, nor does a refusal.
     if (IsLockWait(error)) {
       table.state = TableState::InUse;
     } else if (error.Number() == static_cast<unsigned>(ER_NO_SUCH_TABLE)) {
       table.state = TableState::Absent;
+    } else if (RefusedOrInterrupted(error)) {
+      table.state = TableState::NotRead;
+      table.error = error.what();
     } else {
       table.state = TableState::Unreadable;
+      table.error = error.what();
+    }
+  }
+}
+
+// A table the server does not list: it lists only those the account has a right on,
+// and then refuses to show the definition of one whether or not it exists. Only such
+// a refusal (or an interruption) changes what the missing listing means.
+void NotListed(Reader& reader, TableFacts& table) {
+  try {
+    reader.Read(kDefinitionQuery);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (RefusedOrInterrupted(error)) {
+      table.state = TableState::NotRead;
       table.error = error.what();
     }
   }
@@ -300,6 +390,7 @@ TableFacts ReadTable(Reader& reader, const std::string& version_text) {
   const Rows listed = reader.Read(kTableTypeQuery);
   if (listed.empty()) {
     table.state = TableState::Absent;
+    NotListed(reader, table);
   } else if (TextAt(listed, 1) == "VIEW") {
     table.state = TableState::View;
     return table;
@@ -348,6 +439,47 @@ std::optional<bool> HoldsTable(std::uint64_t id, const std::optional<std::vector
   return std::nullopt;
 }
 
+// The account's own rights on the table, and whether others may come from a role or
+// from PUBLIC. A server without roles or PUBLIC refuses the statement that asks for
+// them: none there.
+AccountFacts ReadAccount(Reader& reader) {
+  AccountFacts account;
+  try {
+    std::vector<std::string> rights;
+    for (const auto& row : reader.Read(RepairRightsQuery())) {
+      if (!row.empty() && row[0]) rights.push_back(*row[0]);
+    }
+    account.repair_rights = std::move(rights);
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+  }
+  const auto none_there = [](const DbError& error) {
+    const unsigned number = error.Number();
+    return number == static_cast<unsigned>(ER_UNKNOWN_TABLE) ||
+           number == static_cast<unsigned>(ER_NONEXISTING_GRANT) ||
+           number == static_cast<unsigned>(ER_PARSE_ERROR);
+  };
+  std::optional<bool> roles, public_grants;
+  try {
+    roles = NumberAt(reader.Read(kEnabledRolesQuery), 0).value_or(1) > 0;
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (none_there(error)) roles = false;
+  }
+  try {
+    public_grants = !reader.Read(kPublicGrantsQuery).empty();
+  } catch (const DbError& error) {
+    if (!FromServer(error)) throw;
+    if (none_there(error)) public_grants = false;
+  }
+  if (roles == true || public_grants == true) {
+    account.other_grants = true;
+  } else if (roles && public_grants) {
+    account.other_grants = false;
+  }
+  return account;
+}
+
 std::vector<Session> ReadSessions(Reader& reader) {
   const auto all_holders = LockHolders(reader);
   const auto some_holders = all_holders ? std::nullopt : LockHolders(reader, kInnoDbLockHoldersQuery);
@@ -388,6 +520,7 @@ CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
   facts.table = ReadTable(reader, facts.server.version_text);
   if (!facts.table.other_case_names.empty())
     facts.server.lower_case_table_names = LowerCaseTableNames(reader);
+  facts.account = ReadAccount(reader);
   facts.sessions = ReadSessions(reader);
   facts.folder = LookAtFolder(executable_path);
   if (facts.folder.state != FolderState::NoProgramPath) {

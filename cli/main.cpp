@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
                       con, qry1);
   } catch (const std::exception& e) {
     // The full stop is judged on the message as the server wrote it, as in the window.
-    Tell(Stream::Error, repair::WithFullStop(e.what()));
+    Tell(Stream::Error, repair::ShownError(e));
     return kExitFailed;
   }
   return TellAll({std::string(repair::kCompletionMessage)},

@@ -8,6 +8,12 @@ namespace repair {
 DbError::DbError(unsigned number, std::string sql_state, const std::string& message)
     : std::runtime_error(message), number_(number), sql_state_(std::move(sql_state)) {}
 
+DbError DbError::WithNote(std::string note) const {
+  DbError noted = *this;
+  noted.note_ = std::move(note);
+  return noted;
+}
+
 DbError DbError::Layer(const std::string& message) { return DbError(kLayerError, "HY000", message); }
 
 DbError DbError::FromHandle(MYSQL* handle) {

@@ -29,9 +29,16 @@ class DbError : public std::runtime_error {
   unsigned Number() const noexcept { return number_; }
   const std::string& SqlState() const noexcept { return sql_state_; }
 
+  // A note of this program's own, shown after the message and its full stop (see
+  // ShownError); empty for most errors. The message itself stays as given.
+  const std::string& Note() const noexcept { return note_; }
+  // This error with `note`.
+  DbError WithNote(std::string note) const;
+
  private:
   unsigned number_;
   std::string sql_state_;
+  std::string note_;
 };
 
 }  // namespace repair

@@ -1,5 +1,7 @@
 #include "message_text.h"
 
+#include "db_error.h"
+
 namespace repair {
 namespace {
 
@@ -16,6 +18,13 @@ std::string WithFullStop(std::string message) {
   // just as the character itself is, so looking at the last byte is enough.
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
+}
+
+std::string ShownError(const std::exception& error) {
+  std::string shown = WithFullStop(error.what());
+  const auto* db_error = dynamic_cast<const DbError*>(&error);
+  if (db_error && !db_error->Note().empty()) shown += " " + db_error->Note();
+  return shown;
 }
 
 Utf8Character FirstCharacter(std::string_view utf8) {

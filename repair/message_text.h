@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,20 @@ namespace repair {
 // What both front ends tell the operator when a repair has run.
 inline constexpr std::string_view kCompletionMessage = "修复完成！";
 
+// What both front ends add to the error of a repair whose connection was lost during
+// the script: the server may have run part of it.
+inline constexpr std::string_view kScriptMayHaveRunInPart =
+    "The script may have run in part: run unique-no-repair --check. "
+    "脚本可能只执行了一部分，请运行 unique-no-repair --check 查看。";
+
 // An error message as the operator reads it: a "." is appended when the last
 // character's code lies above that of "." (so after a letter, a digit or a CJK
 // character, but not after ")", "!" or "."). An empty message stays empty.
 std::string WithFullStop(std::string message);
+
+// An error as both front ends show it: its message with WithFullStop, then the note
+// of a DbError that has one, after a blank.
+std::string ShownError(const std::exception& error);
 
 // The character UTF-8 text begins with: its length in bytes and its code point. The
 // length is 0 when the text does not begin with a well-formed UTF-8 sequence (it is

@@ -1,11 +1,34 @@
 #include "run_repair.h"
 
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include "message_text.h"
+
 #include "paths.h"
 #include "platform.h"
 #include "port_text.h"
 #include "repair_settings.h"
 
 namespace repair {
+namespace {
+
+// Whether the connection went during a statement: the server may have run it, or
+// part of the script, or not.
+bool ConnectionLost(const DbError& error) {
+  switch (error.Number()) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:  // the script's own deadline too, which cuts the connection
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 void GiveFixedAccount(TMyConnection& con) {
   con.Database = kDatabase;
@@ -42,7 +65,12 @@ void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   }
 
   qry1.SQL = input.script;
-  qry1.Execute();
+  try {
+    qry1.Execute();
+  } catch (const DbError& error) {
+    if (ConnectionLost(error)) throw error.WithNote(std::string(kScriptMayHaveRunInPart));
+    throw;
+  }
 }
 
 }  // namespace repair

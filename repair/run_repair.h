@@ -37,7 +37,8 @@ void OpenConnection(const std::string& host, const std::string& port_text, TMyCo
 // and `con` stays closed), when the server refuses the session setting (nothing is
 // copied, `con` stays open) or when the server rejects the script (`con` stays open, a
 // copied file stays); and before anything else when `qry1` runs on another connection
-// than `con`. On success `con` is left open.
+// than `con`. When the connection is lost during the script, the DbError carries the
+// note kScriptMayHaveRunInPart. On success `con` is left open.
 void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1);
 
 }  // namespace repair

@@ -47,9 +47,24 @@ CheckFacts Facts(const char* version, TableState state) {
   facts.folder.ownership = Ownership::Own;
   facts.folder.ownership_basis = OwnershipBasis::ServerProcess;
   facts.lock_wait = std::chrono::seconds(15);
+  facts.account.repair_rights = std::vector<std::string>{"CREATE", "DROP"};
+  facts.account.other_grants = false;
   return facts;
 }
 
+// What a repair that failed after its copy leaves: the server serves unique_no
+// through brda.frm.
+void ServedThroughBrda(CheckFacts& f) {
+  f.table.columns = {{"id", "varchar(32)"}, {"no", "bigint(20)"}};
+  f.table.shaped_as_brda = true;
+  f.folder.target = FileState::Present;
+  f.folder.target_is_brda_copy = true;
+}
+// An account with the PROCESS right only: it may not see unique_no.
+void OnlyProcessRight(CheckFacts& f) {
+  f.table.error = "SHOW command denied to user 'root'@'127.0.0.1' for table `velkarin`.`unique_no`";
+  f.account.repair_rights = std::vector<std::string>{};
+}
 void BrdaIsMyIsam(CheckFacts& f) { f.folder.brda_engine_type = kMyIsamEngineType; }
 void NoBrda(CheckFacts& f) { f.folder.brda = FileState::Missing; }
 void BrdaIsALink(CheckFacts& f) { f.folder.brda = FileState::Link; }
@@ -344,6 +359,96 @@ const JudgementCase kJudgementCases[] = {
      },
      Verdict::NeededAndShouldWork,
      {}},
+    // A refused or interrupted reading says nothing of the table; the rights a repair
+    // lacks are named all the same.
+    {"NotReadRefused",
+     kMariaDb1011,
+     TableState::NotRead,
+     [](CheckFacts& f) {
+       f.table.error = "SELECT command denied to user 'root'@'127.0.0.1' for table `velkarin`.`unique_no`";
+     },
+     Verdict::CannotTell,
+     {{Cause::TableNotRead, {}}}},
+    {"NotReadInterrupted",
+     kMariaDb1011,
+     TableState::NotRead,
+     [](CheckFacts& f) { f.table.error = "Query execution was interrupted (max_statement_time exceeded)"; },
+     Verdict::CannotTell,
+     {{Cause::TableNotRead, {}}}},
+    {"NotReadWithTheProcessRightOnly",
+     kMariaDb1011,
+     TableState::NotRead,
+     OnlyProcessRight,
+     Verdict::CannotTell,
+     {{Cause::TableNotRead, {}}, {Cause::AccountLacksRights, {}}}},
+    {"DamagedWithoutDrop",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.account.repair_rights = std::vector<std::string>{"CREATE"}; },
+     Verdict::NeededButWillNotWork,
+     {{Cause::AccountLacksRights, {}}}},
+    // Roles and grants to PUBLIC do not show among the account's own grants.
+    {"DamagedWithoutDropBesideGrantsToPublic",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) {
+       f.account.repair_rights = std::vector<std::string>{};
+       f.account.other_grants = true;
+     },
+     Verdict::NeededButMayNotWork,
+     {{Cause::AccountLacksRights, {C::NoOtherGrantGivesRights}}}},
+    {"DamagedRightsUnread",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.account = {}; },
+     Verdict::NeededButMayNotWork,
+     {{Cause::AccountLacksRights, {C::AccountLacksRepairRights}}}},
+    // A usable table needs no repair, whatever the account may do.
+    {"UsableWithoutRights",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) { f.account.repair_rights = std::vector<std::string>{}; },
+     Verdict::NotNeeded,
+     {}},
+    // The leftover of a repair that failed after its copy, seen by the server or on disk.
+    {"ServedThroughBrda",
+     kMariaDb1011,
+     TableState::Usable,
+     ServedThroughBrda,
+     Verdict::NeededAndShouldWork,
+     {{Cause::FailedRepairLeftover, {}}}},
+    {"CopyOfBrdaOnMySql56",
+     kMySql56,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       ServedThroughBrda(f);
+       f.table.shaped_as_brda.reset();
+     },
+     Verdict::NeededAndShouldWork,
+     {{Cause::FailedRepairLeftover, {}}}},
+    {"ServedThroughBrdaOnReadOnly",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       ServedThroughBrda(f);
+       f.server.read_only = true;
+       f.server.rights = std::vector<std::string>{"SELECT"};
+     },
+     Verdict::NeededButWillNotWork,
+     {{Cause::FailedRepairLeftover, {}}, {Cause::ServerReadOnly, {}}}},
+    // Any other difference is the application's business; a copy of brda.frm in a folder
+    // that is not the server's says nothing of the server's table.
+    {"OtherColumnsWithCopyElsewhere",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       ServedThroughBrda(f);
+       f.table.columns.push_back({"note", "text"});
+       f.table.shaped_as_brda = false;
+       f.folder.ownership = Ownership::NotOwn;
+     },
+     Verdict::NotNeeded,
+     {{Cause::DiffersFromRepairs, {}}}},
     // A usable table needs no repair, read-only or not.
     {"UsableOnReadOnly",
      kMariaDb1011,
@@ -389,6 +494,36 @@ struct WordingCase {
 };
 
 const WordingCase kWordingCases[] = {
+    {"NotReadInterrupted",
+     kMariaDb1011,
+     TableState::NotRead,
+     [](CheckFacts& f) { f.table.error = "Query execution was interrupted (max_statement_time exceeded)"; },
+     {"This account's grants give it DROP and CREATE on velkarin.unique_no, which a repair needs.",
+      "Table velkarin.unique_no: could not be read, because the server answered: Query execution was "
+      "interrupted (max_statement_time exceeded)",
+      "Verdict: whether a repair is needed cannot be told: the server refused or interrupted the reading of "
+      "unique_no, which says nothing of the table's state."}},
+    {"LacksDropBesideGrantsToPublic",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) {
+       f.account.repair_rights = std::vector<std::string>{"CREATE"};
+       f.account.other_grants = true;
+     },
+     {"This account's grants lack DROP on velkarin.unique_no, which a repair needs; it has a role, or the "
+      "server holds grants to PUBLIC, which this check cannot see into.",
+      "Verdict: a repair is needed; whether it would work cannot be told: if no role and no grant to PUBLIC "
+      "gives this account what its own grants lack, a repair will not work: this account lacks DROP on "
+      "velkarin.unique_no, and the server refuses the repair's DROP TABLE or CREATE TABLE without them."}},
+    {"ServedThroughBrda",
+     kMariaDb1011,
+     TableState::Usable,
+     ServedThroughBrda,
+     {"Its columns and keys are those of brda, line for line.",
+      "unique_no.frm: present, byte for byte a copy of brda.frm; a repair leaves it as it is.",
+      "Verdict: a repair is needed (the server serves unique_no through brda's definition, as a repair that "
+      "failed after copying brda.frm to unique_no.frm leaves it; a repair drops that table and creates "
+      "unique_no anew) and should work."}},
     {"OneRowOneNumber",
      kMariaDb1011,
      TableState::Usable,
@@ -548,6 +683,20 @@ TEST_P(WordingTest, ReportSaysIt) {
 
 INSTANTIATE_TEST_SUITE_P(Facts, WordingTest, ::testing::ValuesIn(kWordingCases),
                          [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });
+
+// The leftover of a failed repair and the account's rights, under their keys.
+TEST(CheckJson, HoldsTheLeftoverAndTheRights) {
+  CheckFacts facts = Facts(kMariaDb1011, TableState::Usable);
+  ServedThroughBrda(facts);
+  const auto json = nlohmann::json::parse(Joined(CheckJson(facts, Judge(facts))));
+  EXPECT_EQ(json["table"]["shaped_as_brda"], true);
+  EXPECT_EQ(json["folder"]["unique_no_frm_is_brda_copy"], true);
+  EXPECT_EQ(json["rights"]["granted"], nlohmann::json({"CREATE", "DROP"}));
+  EXPECT_EQ(json["rights"]["roles_or_public"], false);
+  EXPECT_EQ(json["reasons"][0]["cause"], "failed_repair_leftover");
+  EXPECT_EQ(json["verdict"], "needed_should_work");
+  EXPECT_EQ(json["exit_code"], 3);
+}
 
 // The JSON holds the same judgement, in ASCII whatever the server's texts hold: a
 // terminal's escape sequence and a byte that is not UTF-8 arrive escaped.

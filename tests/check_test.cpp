@@ -211,6 +211,93 @@ const CheckCase kCases[] = {
      {},
      true,
      {"missing", "not the server's:", "brda.frm:"}},
+    // A refusal is no finding about the table: what was refused is said, and no file
+    // is to be touched. The account's global rights change for its next login only,
+    // so the test's own session keeps them.
+    {"AccountMayNotSelectTheTable",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.admin.Execute("REVOKE SELECT ON *.* FROM 'root'@'127.0.0.1'");
+       return std::vector<std::string>{};
+     },
+     false,
+     1,
+     {"This account's grants give it DROP and CREATE on velkarin.unique_no, which a repair needs.\n",
+      "Table velkarin.unique_no: could not be read, because the server answered: SELECT command denied to "
+      "user "
+      "'root'@'127.0.0.1' for table `velkarin`.`unique_no`\n",
+      "Verdict: whether a repair is needed cannot be told: the server refused or interrupted the reading of "
+      "unique_no, which says nothing of the table's state.\n"},
+     "",
+     {},
+     false,
+     {"cannot read it", "unique_no.frm away", "damaged"}},
+    // The server lists only the tables the account has a right on: a healthy table the
+    // account may not see is not damaged, and the rights a repair lacks are named.
+    {"AccountWithTheProcessRightOnly",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.admin.Execute("REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'root'@'127.0.0.1'");
+       // SUPER and a right on mysql for the test's own logging, which logs in as the
+       // same account: neither is a right on velkarin's tables.
+       s.admin.Execute("GRANT PROCESS, SUPER ON *.* TO 'root'@'127.0.0.1'");
+       s.admin.Execute("GRANT SELECT ON mysql.* TO 'root'@'127.0.0.1'");
+       // The login chooses velkarin, which takes a right on something in it.
+       s.admin.Execute("GRANT SELECT ON velkarin.brda TO 'root'@'127.0.0.1'");
+       return std::vector<std::string>{};
+     },
+     false,
+     1,
+     {"This account's grants lack DROP and CREATE on velkarin.unique_no, which a repair needs.\n",
+      "Table velkarin.unique_no: could not be read, because the server answered: SHOW command denied to user "
+      "'root'@'127.0.0.1' for table `velkarin`.`unique_no`\n",
+      "Verdict: whether a repair is needed cannot be told: the server refused or interrupted the reading of "
+      "unique_no, which says nothing of the table's state; this account lacks DROP and CREATE on "
+      "velkarin.unique_no, and the server refuses the repair's DROP TABLE or CREATE TABLE without them.\n"},
+     "",
+     {},
+     false,
+     {"damaged", "should work"}},
+    // What the repair's copy leaves when the script then fails: the server serves
+    // unique_no through brda's definition.
+    {"LeftoverOfAFailedRepair",
+     [](const Setting& s) {
+       s.server.Damage();
+       fs::copy_file(s.server.DatabaseFolder() / "brda.frm", s.server.DatabaseFolder() / "unique_no.frm");
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"Table velkarin.unique_no: usable.\nIt is not the table a repair creates (InnoDB; id varchar(32), "
+      "unique_no bigint): its columns are id varchar(32), no bigint(20).\nIts columns and keys are those of "
+      "brda, line for line.\n",
+      "unique_no.frm: present, byte for byte a copy of brda.frm; a repair leaves it as it is.\n",
+      "Verdict: a repair is needed (the server serves unique_no through brda's definition, as a repair that "
+      "failed after copying brda.frm to unique_no.frm leaves it; a repair drops that table and creates "
+      "unique_no anew) and should work.\n"},
+     ""},
+    // The same left by a real repair, refused by a read-only server after its copy.
+    {"RepairFailedOnAReadOnlyServer",
+     [](const Setting& s) {
+       s.server.Damage();
+       s.admin.Execute("SET GLOBAL read_only = 1");
+       s.admin.Execute("REVOKE READ_ONLY ADMIN ON *.* FROM 'root'@'127.0.0.1'");
+       const auto repair =
+           support::RunProcess({s.server.ProgramPath("unique-no-repair"), "--port", s.server.PortText()});
+       EXPECT_EQ(repair.exit_code, 1) << repair.out << repair.err;
+       return std::vector<std::string>{};
+     },
+     false,
+     3,
+     {"unique_no.frm: present, byte for byte a copy of brda.frm; a repair leaves it as it is.\n",
+      "Verdict: a repair is needed (the server serves unique_no through brda's definition, as a repair that "
+      "failed after copying brda.frm to unique_no.frm leaves it; a repair drops that table and creates "
+      "unique_no anew) but will not work as things stand: the server is read-only (read_only) and refuses "
+      "this account's DROP and CREATE.\n"},
+     "",
+     {},
+     false,
+     {"no repair needed"}},
     {"Json",
      [](const Setting& s) {
        CreateTableWithRows(s);
@@ -460,6 +547,70 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(States, CheckTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CheckCase>& state) { return state.param.name; });
+
+// A reading the server interrupts says nothing of the table. The healthy table's
+// reading waits behind another session's request for a write lock, itself waiting for a
+// transaction that has read the table, until the server's max_statement_time ends it,
+// ahead of the check's own lock wait of a second: the table is reported as not read,
+// with the server's words, and nothing is advised.
+TEST(CheckInterrupted, AnInterruptedReadingIsNoFinding) {
+  support::ThrowawayServer server;
+  SqlSession admin(server.port(), "mysql");
+  admin.Execute(
+      "CREATE TABLE velkarin.unique_no (id varchar(32) NOT NULL, unique_no bigint NOT NULL AUTO_INCREMENT, "
+      "PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723");
+  admin.Execute("INSERT INTO velkarin.unique_no (id) VALUES ('a'), ('b'), ('c')");
+  const std::string installed = server.ProgramPath("unique-no-repair");
+  fs::copy_file(UNR_CLI_PATH, installed);
+
+  SqlSession transaction(server.port());
+  transaction.Execute("START TRANSACTION");
+  transaction.Execute("SELECT COUNT(*) FROM unique_no");
+  // Sessions opened from now on, the check's among them, take the server's limit.
+  SqlSession locker(server.port(), "velkarin",
+                    {std::chrono::seconds(5), std::chrono::seconds(60), std::chrono::seconds(90)});
+  admin.Execute("SET GLOBAL max_statement_time = 0.5");
+  const fs::path log = server.LogStatements();
+  std::jthread lock([&] {
+    try {
+      locker.Execute("LOCK TABLES unique_no WRITE");
+      locker.Execute("UNLOCK TABLES");
+    } catch (const repair::DbError& error) {
+      ADD_FAILURE() << "the lock request failed: " << error.what();
+    }
+  });
+  ASSERT_TRUE(support::WaitUntil([&] {
+    return admin.Scalar(
+               "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+               "WHERE STATE = 'Waiting for table metadata lock' AND INFO LIKE 'LOCK TABLES%'") == "1";
+  })) << "the lock request did not wait";
+
+  const auto result = support::RunProcess({installed, "--check", "--port", server.PortText()});
+  transaction.Execute("COMMIT");
+  lock.join();
+
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  for (const char* part :
+       {"Table velkarin.unique_no: could not be read, because the server answered: Query execution was "
+        "interrupted (max_statement_time exceeded)\n",
+        "Verdict: whether a repair is needed cannot be told: the server refused or interrupted the reading "
+        "of "
+        "unique_no, which says nothing of the table's state.\n"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << result.out;
+  }
+  for (const char* part : {"cannot read it", "unique_no.frm away", "damaged"}) {
+    EXPECT_EQ(result.out.find(part), std::string::npos) << "says: " << part << "\nin:\n" << result.out;
+  }
+  EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM velkarin.unique_no"), "3");
+  const std::set<unsigned long> tests_own{admin.Id(), transaction.Id(), locker.Id()};
+  for (const auto& entry : ReadGeneralLog(log)) {
+    if (tests_own.count(entry.session) || entry.command != "Query") continue;
+    const bool reads = entry.argument.starts_with("SELECT ") || entry.argument.starts_with("SHOW ") ||
+                       entry.argument.starts_with("SET SESSION lock_wait_timeout=");
+    EXPECT_TRUE(reads) << "a statement that may change something: " << entry.argument;
+  }
+}
 
 // Needs no server: the arguments are read before any connection.
 TEST(CheckUsage, HelpShowsTheCheckAndBadUsageIsRefused) {

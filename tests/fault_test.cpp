@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "message_text.h"
 #include "support/listener.h"
 #include "support/process.h"
 #include "support/repair_fixture.h"
@@ -152,6 +153,44 @@ TEST_F(FaultTest, AServerKilledAfterTheConnectEndsTheScriptAndTheTableSurvivesTh
   EXPECT_EQ(Sql().Scalar("SELECT COUNT(*) FROM unique_no"), "2") << "the script must not have run";
   EXPECT_NE(ReadFile(target_), brda_) << "the table's own definition must not be replaced";
   ExpectTheNextRunRepairs("the restart");
+}
+
+// A server killed after the copy, while the script waits for another session's global
+// read lock: the operator, given the library's text whole, is told that the script may
+// have run in part and to look; the look finds what the copy left, and a repair mends it.
+TEST_F(FaultTest, AServerKilledDuringTheScriptSendsTheOperatorToTheCheck) {
+  server_.Damage();
+  const std::string program = server_.ProgramPath("unique-no-repair");
+  fs::copy_file(UNR_CLI_PATH, program);
+  {
+    auto lock = Sql("mysql");
+    lock.Execute("FLUSH TABLES WITH READ LOCK");
+    support::ChildProcess cli({program, "--port", server_.PortText()});
+    auto sql = Sql();
+    const bool held = support::WaitUntil([&] {
+      return !cli.Running() ||
+             sql.Scalar(
+                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                 "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
+    });
+    ASSERT_TRUE(held && cli.Running()) << "the script did not wait for the lock";
+    server_.Kill();
+    const auto result = cli.Wait(30s);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              std::string(kLostDuringQuery) + ". " + std::string(repair::kScriptMayHaveRunInPart) + "\n");
+  }
+  EXPECT_EQ(ReadFile(target_), brda_) << "the copy was not made before the script";
+
+  server_.Restart();
+  const auto check = support::RunProcess({program, "--check", "--port", server_.PortText()});
+  EXPECT_EQ(check.exit_code, 3) << check.out << check.err;
+  EXPECT_NE(
+      check.out.find("Verdict: a repair is needed (the server serves unique_no through brda's definition"),
+      std::string::npos)
+      << check.out;
+  ExpectTheNextRunRepairs("the kill during the script");
 }
 
 TEST_F(FaultTest, AConnectionLeftFromBeforeARestartIsReplacedByTheNextRun) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "db_error.h"
 #include "message_text.h"
 #include "paths.h"
 #include "repair_settings.h"
@@ -133,6 +135,17 @@ TEST_P(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCases), support::RowName());
+
+// Both front ends show an error so: the message whole with its full stop, then a note
+// of the program's own, whose last character gets none.
+TEST(ShownError, PutsTheNoteAfterTheMessageAndItsFullStop) {
+  const std::string note(repair::kScriptMayHaveRunInPart);
+  const repair::DbError lost(2013, "HY000", "Lost connection to server during query");
+  EXPECT_EQ(repair::ShownError(lost.WithNote(note)), "Lost connection to server during query. " + note);
+  EXPECT_EQ(repair::ShownError(lost), "Lost connection to server during query.");
+  EXPECT_EQ(repair::ShownError(repair::DbError(2013, "HY000", "x)").WithNote(note)), "x) " + note);
+  EXPECT_EQ(repair::ShownError(std::runtime_error("x")), "x.");
+}
 
 // What a server or an argument says, as the command line shows it.
 constexpr MessageCase kVisibleCases[] = {
