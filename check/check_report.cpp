@@ -78,7 +78,13 @@ void AddUsableTable(const TableFacts& table, std::vector<std::string>& lines) {
     differs.back() = '.';
     lines.push_back(differs);
   }
-  if (table.shaped_as_brda == true) lines.push_back("Its columns and keys are those of brda, line for line.");
+  if (table.shaped_as_brda == true) {
+    lines.push_back("Its columns and keys are those of brda, line for line.");
+    lines.push_back(
+        "Its rows were not read: the server would read them through brda's definition, "
+        "which is not the table's own.");
+    return;
+  }
   lines.push_back("Rows: " + (table.rows ? std::to_string(*table.rows) : std::string(kNotANumber)) + ".");
   lines.push_back("Next counter: " +
                   (table.next_counter ? std::to_string(*table.next_counter) : std::string("none shown")) +

@@ -335,6 +335,14 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
     table.next_counter = CounterOf(definition);
     table.engine = std::string(OptionValue(TableOptions(definition), " ENGINE="));
     table.columns = ColumnsOf(definition);
+    table.shaped_as_brda = ShapedAsBrda(reader, definition);
+    // Through brda's definition the server would read InnoDB's rows of unique_no by
+    // another table's columns and key: numbers worth nothing, and a reading no server
+    // was made for. They are left unread.
+    if (table.shaped_as_brda == true) {
+      table.state = TableState::Usable;
+      return;
+    }
     try {
       const Rows content = reader.Read(kContentQuery);
       table.rows = NumberAt(content, 0);
@@ -351,7 +359,6 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
       table.rows = NumberAt(reader.Read(kRowCountQuery), 0);
       table.numbers = NumbersState::NoColumn;
     }
-    table.shaped_as_brda = ShapedAsBrda(reader, definition);
     table.state = TableState::Usable;
   } catch (const DbError& error) {
     if (!FromServer(error)) throw;

@@ -270,7 +270,8 @@ const CheckCase kCases[] = {
      3,
      {"Table velkarin.unique_no: usable.\nIt is not the table a repair creates (InnoDB; id varchar(32), "
       "unique_no bigint): its columns are id varchar(32), no bigint(20).\nIts columns and keys are those of "
-      "brda, line for line.\n",
+      "brda, line for line.\nIts rows were not read: the server would read them through brda's definition, "
+      "which is not the table's own.\n",
       "unique_no.frm: present, byte for byte a copy of brda.frm; a repair leaves it as it is.\n",
       "Verdict: a repair is needed (the server serves unique_no through brda's definition, as a repair that "
       "failed after copying brda.frm to unique_no.frm leaves it; a repair drops that table and creates "
