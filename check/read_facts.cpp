@@ -92,14 +92,23 @@ constexpr std::string_view kInnoDbLockHoldersQuery =
     "JOIN information_schema.INNODB_TRX t ON t.trx_id = l.lock_trx_id "
     "WHERE CAST(l.lock_table AS BINARY) = '`velkarin`.`unique_no`' "
     "AND t.trx_mysql_thread_id <> CONNECTION_ID()";
-// Every other session: which of them use velkarin, have an open transaction or hold
-// the table is told apart here. Never the sessions' query texts: they are the
-// application's business, and may hold its data.
-constexpr std::string_view kSessionsQuery =
-    "SELECT p.ID, p.USER, p.HOST, p.COMMAND, p.TIME, p.STATE, t.trx_id IS NOT NULL, p.DB "
-    "FROM information_schema.PROCESSLIST p "
-    "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id = p.ID "
-    "WHERE p.ID <> CONNECTION_ID() ORDER BY p.ID";
+// The other sessions that use velkarin, have an open transaction or are named in
+// `holders` (numbers of the server's, written here as numbers). Never the sessions'
+// query texts: they are the application's business, and may hold its data.
+std::string SessionsQuery(const std::vector<std::uint64_t>& holders) {
+  std::string query =
+      "SELECT p.ID, p.USER, p.HOST, p.COMMAND, p.TIME, p.STATE, t.trx_id IS NOT NULL, p.DB "
+      "FROM information_schema.PROCESSLIST p "
+      "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id = p.ID "
+      "WHERE p.ID <> CONNECTION_ID() AND (p.DB = 'velkarin' OR t.trx_id IS NOT NULL";
+  if (!holders.empty()) {
+    query += " OR p.ID IN (";
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      query += (i == 0 ? "" : ", ") + std::to_string(holders[i]);
+    query += ")";
+  }
+  return query + ") ORDER BY p.ID";
+}
 
 // Runs the check's reading statements on `con`, all of them under one deadline on this
 // program's clock, as the script is, so that a server trickling its answers cannot
@@ -490,8 +499,10 @@ AccountFacts ReadAccount(Reader& reader) {
 std::vector<Session> ReadSessions(Reader& reader) {
   const auto all_holders = LockHolders(reader);
   const auto some_holders = all_holders ? std::nullopt : LockHolders(reader, kInnoDbLockHoldersQuery);
+  const std::vector<std::uint64_t> named =
+      all_holders ? *all_holders : some_holders.value_or(std::vector<std::uint64_t>{});
   std::vector<Session> sessions;
-  for (const auto& row : reader.Read(kSessionsQuery)) {
+  for (const auto& row : reader.Read(SessionsQuery(named))) {
     const auto text = [&](std::size_t i) { return row.size() > i && row[i] ? *row[i] : std::string(); };
     Session session;
     session.id = Number(text(0)).value_or(0);
@@ -503,9 +514,7 @@ std::vector<Session> ReadSessions(Reader& reader) {
     session.open_transaction = text(6) == "1";
     if (row.size() > 7 && row[7]) session.database = *row[7];
     session.holds_table = HoldsTable(session.id, all_holders, some_holders);
-    if (session.database == "velkarin" || session.open_transaction || session.holds_table == true) {
-      sessions.push_back(std::move(session));
-    }
+    sessions.push_back(std::move(session));
   }
   return sessions;
 }

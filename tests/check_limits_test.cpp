@@ -85,7 +85,11 @@ ScriptedServer::Script UsableTable(ScriptedServer::Rows content, std::optional<s
         {"innodb_read_only", "OFF"}}},
       {"SHOW FULL TABLES FROM `velkarin` LIKE", {{"unique_no", "BASE TABLE"}}},
       {"SHOW OPEN TABLES", {}},
-      {"SHOW CREATE TABLE",
+      {"SHOW CREATE TABLE `velkarin`.`brda`",
+       {{"brda",
+         "CREATE TABLE `brda` (\n  `id` varchar(32) NOT NULL,\n  `no` bigint(20) NOT NULL,\n  PRIMARY KEY "
+         "(`id`)\n) ENGINE=InnoDB"}}},
+      {"SHOW CREATE TABLE `velkarin`.`unique_no`",
        {{"unique_no",
          "CREATE TABLE `unique_no` (\n  `id` varchar(32) NOT NULL,\n  `unique_no` bigint(20) NOT NULL "
          "AUTO_INCREMENT,\n  PRIMARY KEY (`unique_no`)\n) ENGINE=InnoDB AUTO_INCREMENT=55726"}}},
