@@ -158,8 +158,9 @@ struct Session {
 
 struct ServerFacts {
   std::string version_text;
-  std::string datadir;   // as the server says it
-  std::string pid_file;  // likewise: a path in the server's own view of the files
+  std::optional<ServerVersion> version;  // read from version_text where it is read, once
+  std::string datadir;                   // as the server says it
+  std::string pid_file;                  // likewise: a path in the server's own view of the files
   // Each nothing when the server has no such variable.
   std::optional<bool> read_only;
   std::optional<bool> super_read_only;

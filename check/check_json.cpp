@@ -293,7 +293,7 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
   const json report = {
       {"server",
        {{"version", server.version_text},
-        {"definition_file_for_drop", RoleName(DefinitionFileRoleOf(server.version_text))},
+        {"definition_file_for_drop", RoleName(DefinitionFileRoleOf(server.version))},
         {"datadir", server.datadir},
         {"read_only", OrNull(server.read_only)},
         {"super_read_only", OrNull(server.super_read_only)},

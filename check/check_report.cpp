@@ -283,7 +283,7 @@ std::string OwnershipLine(const CheckFacts& facts) {
   }
 }
 
-void AddFolder(const CheckFacts& facts, std::vector<std::string>& lines) {
+void AddFolder(const CheckFacts& facts, const Judgement& judgement, std::vector<std::string>& lines) {
   const FolderFacts& folder = facts.folder;
   if (folder.state == FolderState::NoProgramPath) {
     lines.push_back(
@@ -303,7 +303,9 @@ void AddFolder(const CheckFacts& facts, std::vector<std::string>& lines) {
       }
       if (folder.tablespace != FileState::Present) {
         lines.push_back("unique_no.ibd: missing.");
-      } else if (folder.ownership == Ownership::Own && facts.table.innodb_holds_table == false) {
+      } else if (std::any_of(judgement.reasons.begin(), judgement.reasons.end(), [](const Reason& reason) {
+                   return reason.cause == Cause::StrayTablespace && reason.Certain();
+                 })) {
         lines.push_back(
             "unique_no.ibd: present, with no table in InnoDB: "
             "the server refuses to create the table while it is there.");
@@ -438,31 +440,36 @@ std::string ConditionText(Condition condition) {
 }
 
 // Why the copy cannot help a server that needs a definition file.
-std::string NoCopyWhy(const CheckFacts& facts) {
-  const FolderFacts& folder = facts.folder;
-  if (folder.state == FolderState::NoProgramPath) return "this program cannot tell its own folder";
-  if (folder.ownership == Ownership::NotOwn) return "the folder below this program is not the server's";
-  if (folder.brda == FileState::Unknown) return "this program may not look into the folder";
-  if (folder.target == FileState::Present) return "unique_no.frm is there already, so nothing is copied";
-  if (folder.brda == FileState::Definition && folder.brda_engine_type != kInnoDbEngineType) {
-    return "brda.frm is the definition of " + EngineName(folder.brda_engine_type);
+std::string NoCopyWhy(NoCopyBasis basis, const FolderFacts& folder) {
+  switch (basis) {
+    case NoCopyBasis::NoProgramPath:
+      return "this program cannot tell its own folder";
+    case NoCopyBasis::FolderNotServers:
+      return "the folder below this program is not the server's";
+    case NoCopyBasis::FolderClosed:
+      return "this program may not look into the folder";
+    case NoCopyBasis::TargetPresent:
+      return "unique_no.frm is there already, so nothing is copied";
+    case NoCopyBasis::BrdaNotInnoDb:
+      return "brda.frm is the definition of " + EngineName(folder.brda_engine_type);
+    case NoCopyBasis::BrdaIsLink:
+      return "brda.frm is a symbolic link, from which the repair copies nothing";
+    case NoCopyBasis::NoRoomForCopy:
+      return NoRoomWhy(folder.copy_room) + ", so the copy cannot be made";
+    case NoCopyBasis::RoomUnknown:
+      return "whether the folder below this program can take the copy cannot be told";
+    case NoCopyBasis::MayLandElsewhere:
+      return "a copy may land where the server does not look";
+    case NoCopyBasis::NoBrda:
+    case NoCopyBasis::None:
+      break;
   }
-  if (folder.brda == FileState::Link) {
-    return "brda.frm is a symbolic link, from which the repair copies nothing";
-  }
-  if (RepairCopies(folder.brda) && !NoRoomWhy(folder.copy_room).empty()) {
-    return NoRoomWhy(folder.copy_room) + ", so the copy cannot be made";
-  }
-  if (RepairCopies(folder.brda) && folder.copy_room == CopyRoom::CannotTell) {
-    return "whether the folder below this program can take the copy cannot be told";
-  }
-  if (RepairCopies(folder.brda)) return "a copy may land where the server does not look";
   return "there is no brda.frm to copy";
 }
 
-std::string CauseText(Cause cause, const CheckFacts& facts) {
+std::string CauseText(const Reason& reason, const CheckFacts& facts) {
   const FolderFacts& folder = facts.folder;
-  switch (cause) {
+  switch (reason.cause) {
     case Cause::TableInUse:
       return "another session holds or awaits a lock on unique_no (run the check again once it is free)";
     case Cause::IsView:
@@ -487,7 +494,7 @@ std::string CauseText(Cause cause, const CheckFacts& facts) {
              "and CREATE TABLE would find it still there";
     case Cause::NoCopyForDrop:
       return "this server needs a definition file to drop the table, and the copy cannot help: " +
-             NoCopyWhy(facts);
+             NoCopyWhy(reason.no_copy, folder);
     case Cause::UnreadableDefinition:
       return "DROP TABLE would remove the unreadable unique_no.frm and leave InnoDB's table (move "
              "unique_no.frm away first, so that the repair copies brda.frm in its place)";
@@ -553,23 +560,23 @@ std::string VerdictLine(const CheckFacts& facts, const Judgement& judgement) {
 }  // namespace
 
 std::string ReasonText(const Reason& reason, const CheckFacts& facts) {
-  if (reason.Certain()) return CauseText(reason.cause, facts);
+  if (reason.Certain()) return CauseText(reason, facts);
   std::string text = "if ";
   for (std::size_t i = 0; i < reason.conditions.size(); ++i) {
     if (i > 0) text += " and ";
     text += ConditionText(reason.conditions[i]);
   }
-  return text + ", a repair will not work: " + CauseText(reason.cause, facts);
+  return text + ", a repair will not work: " + CauseText(reason, facts);
 }
 
 std::vector<std::string> CheckReport(const CheckFacts& facts, const Judgement& judgement) {
   std::vector<std::string> lines;
   lines.push_back("Server: " + facts.server.version_text);
-  lines.push_back(RoleLine(DefinitionFileRoleOf(facts.server.version_text)));
+  lines.push_back(RoleLine(DefinitionFileRoleOf(facts.server.version)));
   AddReadOnly(facts.server, lines);
   AddAccount(facts.account, lines);
   AddTable(facts, lines);
-  AddFolder(facts, lines);
+  AddFolder(facts, judgement, lines);
   AddSessions(facts, lines);
   lines.push_back(VerdictLine(facts, judgement));
   return lines;

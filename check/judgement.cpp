@@ -92,12 +92,34 @@ Fact All(Fact a, Fact b, Condition condition) {
   return Maybe(condition);
 }
 
+NoCopyBasis NoCopyBasisOf(const FolderFacts& folder) {
+  if (folder.state == FolderState::NoProgramPath) return NoCopyBasis::NoProgramPath;
+  if (folder.ownership == Ownership::NotOwn) return NoCopyBasis::FolderNotServers;
+  if (folder.brda == FileState::Unknown) return NoCopyBasis::FolderClosed;
+  if (folder.target == FileState::Present) return NoCopyBasis::TargetPresent;
+  if (folder.brda == FileState::Definition && folder.brda_engine_type != kInnoDbEngineType) {
+    return NoCopyBasis::BrdaNotInnoDb;
+  }
+  if (folder.brda == FileState::Link) return NoCopyBasis::BrdaIsLink;
+  if (RepairCopies(folder.brda)) {
+    switch (folder.copy_room) {
+      case CopyRoom::Room:
+        return NoCopyBasis::MayLandElsewhere;
+      case CopyRoom::CannotTell:
+        return NoCopyBasis::RoomUnknown;
+      default:
+        return NoCopyBasis::NoRoomForCopy;
+    }
+  }
+  return NoCopyBasis::NoBrda;
+}
+
 void ReadOnlyReasons(const ServerFacts& server, std::vector<Reason>& reasons) {
   if (server.innodb_read_only == true) reasons.push_back({Cause::InnoDbReadOnly, {}});
   if (server.super_read_only == true) {
     reasons.push_back({Cause::ServerReadOnly, {}});
   } else if (server.read_only == true) {
-    const auto bypass = ReadOnlyBypassRights(server.version_text);
+    const auto bypass = ReadOnlyBypassRights(server.version);
     if (!server.rights || bypass.empty()) {
       reasons.push_back({Cause::ServerReadOnly, {Condition::AccountCannotBypassReadOnly}});
     } else if (std::none_of(bypass.begin(), bypass.end(), [&](std::string_view right) {
@@ -131,7 +153,7 @@ bool ServedThroughBrda(const CheckFacts& facts) {
 void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
   const TableFacts& table = facts.table;
   const FolderFacts& folder = facts.folder;
-  const DefinitionFileRole role = DefinitionFileRoleOf(facts.server.version_text);
+  const DefinitionFileRole role = DefinitionFileRoleOf(facts.server.version);
   const Fact innodb = InnoDbHolds(table);
   const Fact servers_folder = FolderIsServers(folder);
 
@@ -174,7 +196,9 @@ void TableReasons(const CheckFacts& facts, std::vector<Reason>& reasons) {
   const Fact local_copy = All(copied, innodb_definition, Condition::NoInnoDbDefinitionCopied);
   Fact no_help = Not(local_copy, Condition::NoInnoDbDefinitionCopied);
   if (local_copy.value == Fact::Yes) no_help = Not(servers_folder, Condition::FolderIsNotServers);
-  AddIfAll(Cause::NoCopyForDrop, {innodb, needs_definition, no_help}, reasons);
+  if (AddIfAll(Cause::NoCopyForDrop, {innodb, needs_definition, no_help}, reasons)) {
+    reasons.back().no_copy = NoCopyBasisOf(folder);
+  }
 }
 
 }  // namespace

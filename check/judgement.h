@@ -73,9 +73,26 @@ enum class Cause {
   FailedRepairLeftover,
 };
 
+// For NoCopyForDrop: why the repair's copy gives the server no InnoDB definition to
+// drop the table by, the first that holds in the order a repair meets them.
+enum class NoCopyBasis {
+  None,              // another cause
+  NoProgramPath,     // this program cannot tell its folder: it copies nothing
+  FolderNotServers,  // the copy lands in a folder the server does not use
+  FolderClosed,      // this program may not look into the folder
+  TargetPresent,     // unique_no.frm is there: nothing is copied
+  BrdaNotInnoDb,     // brda.frm is another engine's definition
+  BrdaIsLink,        // brda.frm is a link, which the copy does not follow
+  NoRoomForCopy,     // the folder cannot take the copy (FolderFacts::copy_room says why)
+  RoomUnknown,       // whether the folder can take the copy cannot be told
+  MayLandElsewhere,  // whether the folder is the server's cannot be told
+  NoBrda,            // no brda.frm to copy
+};
+
 struct Reason {
   Cause cause;
   std::vector<Condition> conditions;  // empty: certain
+  NoCopyBasis no_copy = NoCopyBasis::None;
   bool Certain() const { return conditions.empty(); }
   friend bool operator==(const Reason&, const Reason&) = default;
 };

@@ -215,6 +215,7 @@ ServerFacts ReadServer(Reader& reader) {
   };
   ServerFacts server;
   server.version_text = value("version").value_or("");
+  server.version = ParseServerVersion(server.version_text);
   server.datadir = value("datadir").value_or("");
   server.pid_file = value("pid_file").value_or("");
   server.read_only = Switch(value("read_only"));
@@ -299,8 +300,7 @@ std::optional<bool> ShapedAsBrda(Reader& reader, std::string_view definition) {
   }
 }
 
-std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::string& version_text) {
-  const auto version = ParseServerVersion(version_text);
+std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::optional<ServerVersion>& version) {
   const bool mysql8 = version && version->family == ServerFamily::MySQL && version->major >= 8;
   try {
     const auto count = NumberAt(reader.Read(mysql8 ? kInnoDb8Query : kInnoDbQuery), 0);
@@ -401,7 +401,7 @@ void NotListed(Reader& reader, TableFacts& table) {
   }
 }
 
-TableFacts ReadTable(Reader& reader, const std::string& version_text) {
+TableFacts ReadTable(Reader& reader, const std::optional<ServerVersion>& version) {
   TableFacts table;
   const Rows listed = reader.Read(kTableTypeQuery);
   if (listed.empty()) {
@@ -416,7 +416,7 @@ TableFacts ReadTable(Reader& reader, const std::string& version_text) {
   if (table.state == TableState::InUse) {
     table.lock_holders = LockHolders(reader);
   } else if (table.state == TableState::Absent || table.state == TableState::Unreadable) {
-    table.innodb_holds_table = InnoDbHoldsTable(reader, version_text);
+    table.innodb_holds_table = InnoDbHoldsTable(reader, version);
     if (table.state == TableState::Absent) {
       if (!table.innodb_holds_table) {
         table.state = TableState::Missing;
@@ -533,7 +533,7 @@ CheckFacts ReadFacts(const std::string& host, const std::string& port_text,
   // wait lock_wait: a wait means the table is in use, which is all the check needs.
   reader.Read("SET SESSION lock_wait_timeout=" + std::to_string(kCheckLockWait.count()));
   facts.server = ReadServer(reader);
-  facts.table = ReadTable(reader, facts.server.version_text);
+  facts.table = ReadTable(reader, facts.server.version);
   if (!facts.table.other_case_names.empty())
     facts.server.lower_case_table_names = LowerCaseTableNames(reader);
   facts.account = ReadAccount(reader);

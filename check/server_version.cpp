@@ -48,8 +48,7 @@ std::optional<ServerVersion> ParseServerVersion(std::string_view text) {
   return version;
 }
 
-DefinitionFileRole DefinitionFileRoleOf(std::string_view version_text) {
-  const auto version = ParseServerVersion(version_text);
+DefinitionFileRole DefinitionFileRoleOf(const std::optional<ServerVersion>& version) {
   if (!version) return DefinitionFileRole::Unknown;
   const auto number = std::tie(version->major, version->minor, version->patch);
   if (version->family == ServerFamily::MariaDB) {
@@ -58,8 +57,7 @@ DefinitionFileRole DefinitionFileRoleOf(std::string_view version_text) {
   return version->major < 8 ? DefinitionFileRole::Needed : DefinitionFileRole::NoneKept;
 }
 
-std::vector<std::string_view> ReadOnlyBypassRights(std::string_view version_text) {
-  const auto version = ParseServerVersion(version_text);
+std::vector<std::string_view> ReadOnlyBypassRights(const std::optional<ServerVersion>& version) {
   if (!version) return {};
   if (version->family == ServerFamily::MySQL) return {"SUPER"};
   const auto number = std::tie(version->major, version->minor, version->patch);

@@ -29,14 +29,14 @@ enum class DefinitionFileRole {
   Needed,     // MySQL before 8.0, MariaDB before 10.5.4: without the file, no DROP
   NotNeeded,  // MariaDB 10.5.4 and later: keeps the files, drops without one
   NoneKept,   // MySQL 8.0 and later: keeps definitions in its data dictionary only
-  Unknown,    // the version text does not tell
+  Unknown,    // the version is not known
 };
-DefinitionFileRole DefinitionFileRoleOf(std::string_view version_text);
+DefinitionFileRole DefinitionFileRoleOf(const std::optional<ServerVersion>& version);
 
 // The global rights, as information_schema.USER_PRIVILEGES names them, any one of which
 // lets an account write while read_only is on: MariaDB 10.11 split READ_ONLY ADMIN off
 // SUPER (10.5.2 to 10.10 grant it with either), MySQL and older MariaDB know SUPER.
-// Empty when the version text does not tell.
-std::vector<std::string_view> ReadOnlyBypassRights(std::string_view version_text);
+// Empty when the version is not known.
+std::vector<std::string_view> ReadOnlyBypassRights(const std::optional<ServerVersion>& version);
 
 }  // namespace table_check

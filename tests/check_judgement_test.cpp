@@ -5,12 +5,24 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "check_json.h"
 #include "check_report.h"
 #include "judgement.h"
+
+namespace table_check {
+
+// A reason as a failed comparison shows it, its enumerators by number.
+void PrintTo(const Reason& reason, std::ostream* out) {
+  *out << "{cause " << static_cast<int>(reason.cause) << ", conditions {";
+  for (const Condition condition : reason.conditions) *out << ' ' << static_cast<int>(condition);
+  *out << " }, no_copy " << static_cast<int>(reason.no_copy) << '}';
+}
+
+}  // namespace table_check
 
 namespace {
 
@@ -28,6 +40,7 @@ CheckFacts Facts(const char* version, TableState state) {
   CheckFacts facts;
   facts.host = "127.0.0.1";
   facts.server.version_text = version;
+  facts.server.version = ParseServerVersion(version);
   facts.server.datadir = "/srv/ValtuMySQL/data/";
   facts.server.read_only = false;
   facts.table.state = state;
@@ -151,7 +164,7 @@ const JudgementCase kJudgementCases[] = {
      TableState::Missing,
      [](CheckFacts& f) { InnoDbUnread(f), NoBrda(f); },
      Verdict::NeededButMayNotWork,
-     {{Cause::NoCopyForDrop, {C::InnoDbHoldsTable}}}},
+     {{Cause::NoCopyForDrop, {C::InnoDbHoldsTable}, NoCopyBasis::NoBrda}}},
     {"MySql55BrdaMyIsam",
      kMySql55,
      TableState::Missing,
@@ -173,7 +186,7 @@ const JudgementCase kJudgementCases[] = {
      TableState::Damaged,
      NoBrda,
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::NoBrda}}},
     {"MySql56BrdaMyIsam",
      kMySql56,
      TableState::Damaged,
@@ -186,13 +199,13 @@ const JudgementCase kJudgementCases[] = {
      TableState::Damaged,
      [](CheckFacts& f) { BrdaIsMyIsam(f), f.folder.target = FileState::Present; },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::TargetPresent}}},
     {"MySql56FolderNotServers",
      kMySql56,
      TableState::Damaged,
      [](CheckFacts& f) { f.folder.ownership = Ownership::NotOwn; },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::FolderNotServers}}},
     // A server in a container, or on another machine: "own" is not claimed.
     {"MySql56RemoteHost",
      kMySql56,
@@ -203,7 +216,7 @@ const JudgementCase kJudgementCases[] = {
        f.folder.ownership_basis = OwnershipBasis::RemoteHost;
      },
      Verdict::NeededButMayNotWork,
-     {{Cause::NoCopyForDrop, {C::FolderIsNotServers}}}},
+     {{Cause::NoCopyForDrop, {C::FolderIsNotServers}, NoCopyBasis::MayLandElsewhere}}},
     {"MySql56NoProgramPath",
      kMySql56,
      TableState::Damaged,
@@ -212,14 +225,14 @@ const JudgementCase kJudgementCases[] = {
        f.folder.state = FolderState::NoProgramPath;
      },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::NoProgramPath}}},
     {"MySql8Damaged", "8.0.36", TableState::Damaged, NoBrda, Verdict::NeededAndShouldWork, {}},
     {"UnknownVersionDamaged",
      "",
      TableState::Damaged,
      NoBrda,
      Verdict::NeededButMayNotWork,
-     {{Cause::NoCopyForDrop, {C::ServerNeedsDefinitionFile}}}},
+     {{Cause::NoCopyForDrop, {C::ServerNeedsDefinitionFile}, NoCopyBasis::NoBrda}}},
     // Not root: the 0700 folder and the server's process are out of sight.
     {"MariaDbFolderClosed",
      kMariaDb1011,
@@ -241,25 +254,25 @@ const JudgementCase kJudgementCases[] = {
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::ReadOnlyMount); },
      Verdict::NeededButWillNotWork,
-     {{Cause::FolderOnReadOnlyMount, {}}, {Cause::NoCopyForDrop, {}}}},
+     {{Cause::FolderOnReadOnlyMount, {}}, {Cause::NoCopyForDrop, {}, NoCopyBasis::NoRoomForCopy}}},
     {"MariaDb104CopyOnFullFileSystem",
      kMariaDb104,
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NoRoom); },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::NoRoomForCopy}}},
     {"MariaDb104FolderNotWritable",
      kMariaDb104,
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::NotWritable); },
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::NoRoomForCopy}}},
     {"MariaDb104CopyRoomUnknown",
      kMariaDb104,
      TableState::Damaged,
      [](CheckFacts& f) { CopyRoomIs(f, CopyRoom::CannotTell); },
      Verdict::NeededButMayNotWork,
-     {{Cause::NoCopyForDrop, {C::NoInnoDbDefinitionCopied}}}},
+     {{Cause::NoCopyForDrop, {C::NoInnoDbDefinitionCopied}, NoCopyBasis::RoomUnknown}}},
     {"MariaDb104WithRoom", kMariaDb104, TableState::Damaged, nullptr, Verdict::NeededAndShouldWork, {}},
     // A read-only mount stops the server's own DROP and CREATE as well; a full file
     // system need not, as the drop may free the room the create needs.
@@ -290,7 +303,7 @@ const JudgementCase kJudgementCases[] = {
      TableState::Damaged,
      BrdaIsALink,
      Verdict::NeededButWillNotWork,
-     {{Cause::NoCopyForDrop, {}}}},
+     {{Cause::NoCopyForDrop, {}, NoCopyBasis::BrdaIsLink}}},
     // Read-only servers: MariaDB 10.11 wants READ_ONLY ADMIN, older servers SUPER.
     {"ReadOnlyWithoutTheRight",
      kMariaDb1011,

@@ -53,7 +53,8 @@ constexpr VersionCase kVersionCases[] = {
 
 TEST(DefinitionFileRole, FollowsTheServersFamilyAndVersion) {
   for (const auto& c : kVersionCases) {
-    EXPECT_EQ(table_check::DefinitionFileRoleOf(c.version_text), c.role) << '"' << c.version_text << '"';
+    EXPECT_EQ(table_check::DefinitionFileRoleOf(table_check::ParseServerVersion(c.version_text)), c.role)
+        << '"' << c.version_text << '"';
   }
 }
 
