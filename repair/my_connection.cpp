@@ -2,6 +2,8 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysql/plugin_auth.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,9 +29,54 @@ constexpr int kEndingSteps = 16;
 // MySQL's before 8.0 and MariaDB's usual method, MySQL 8.0's default, MariaDB's ed25519.
 constexpr char kAllowedLoginMethods[] = "mysql_native_password,caching_sha2_password,client_ed25519";
 
+// A login method as the client library describes it (st_mysql_client_plugin_AUTHENTICATION
+// of its mysql/client_plugin.h, which Debian's package cannot compile: a header it
+// includes is missing): the header every plugin has, then the method's step.
+struct LoginMethod {
+  MYSQL_CLIENT_PLUGIN_HEADER
+  int (*authenticate_user)(MYSQL_PLUGIN_VIO* vio, MYSQL* h);
+};
+
+constexpr int kLoginMethodType = 2;  // MYSQL_CLIENT_AUTHENTICATION_PLUGIN, of the same header
+
+// caching_sha2_password's own step, as the client library has it.
+int (*sha2_login)(MYSQL_PLUGIN_VIO* vio, MYSQL* h) = nullptr;
+
+// Connector/C 3.3's caching_sha2_password takes a connection for encrypted whenever
+// TLS was asked for, and sends the password on it as it is, though the server offered
+// no TLS and none was made. Its step is run here with TLS asked for only when the
+// connection has it, so that the password otherwise goes encrypted for the server's
+// RSA key. The login has made its TLS, or none, before any method's step runs.
+int Sha2LoginTrueToTls(MYSQL_PLUGIN_VIO* vio, MYSQL* h) {
+  if (mysql_get_ssl_cipher(h) == nullptr) {
+    const my_bool no_tls = 0;
+    mysql_optionsv(h, MYSQL_OPT_SSL_ENFORCE, &no_tls);
+  }
+  return sha2_login(vio, h);
+}
+
+// Puts Sha2LoginTrueToTls in the place of the method's step, for every connection
+// (the library keeps one description of each method). False when the library has no
+// caching_sha2_password, whose logins then fail on their own.
+bool GuardSha2Login() {
+  MYSQL* h = mysql_init(nullptr);
+  if (!h) return false;
+  auto* method =
+      reinterpret_cast<LoginMethod*>(mysql_client_find_plugin(h, "caching_sha2_password", kLoginMethodType));
+  mysql_close(h);
+  if (!method) return false;
+  sha2_login = method->authenticate_user;
+  method->authenticate_user = &Sha2LoginTrueToTls;
+  return true;
+}
+
 void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
-  static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
+  static const bool initialised = [] {
+    if (mysql_library_init(0, nullptr, nullptr) != 0) return false;
+    GuardSha2Login();
+    return true;
+  }();
   if (!initialised) {
     throw DbError::Layer("The MariaDB client library could not start");
   }
@@ -130,6 +177,23 @@ bool NextResult(MYSQL* h, const WithinBound& within_bound) {
   return next == 0;
 }
 
+// What a refused login cannot say for itself, or nothing when the login went over TLS:
+// a server that requires a secure connection (require_secure_transport) refuses a
+// login without one in the words of a wrong password.
+std::string WithoutTlsNote(MYSQL* h) {
+  unsigned long capabilities = 0;  // as the server's greeting gave them; 0 without one
+  const char* tls_library = nullptr;
+  mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+  mariadb_get_infov(nullptr, MARIADB_TLS_LIBRARY, &tls_library);
+  const bool offered = (capabilities & CLIENT_SSL) != 0;
+  const bool can = tls_library != nullptr && std::string_view(tls_library) != "Off";
+  if (offered && can) return "";
+  return std::string(". The connection was not encrypted (") +
+         (offered ? "this program's client library has no TLS" : "the server offers no TLS") +
+         "), and a server that requires a secure connection refuses every login without one in just "
+         "these words";
+}
+
 // Drops the connection at once: the library then sends nothing more (not even its
 // goodbye, which could wait on a peer that reads nothing) before `h` is closed.
 void CutOff(MYSQL* h) noexcept { mariadb_cancel(h); }
@@ -211,6 +275,15 @@ void TMyConnection::Open() {
   // terminal and waits there, beyond any bound, to send the server what is typed;
   // "mysql_clear_password" sends the password as it is.
   SetOption(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedLoginMethods);
+  // TLS whenever the server offers it, and none when it does not: Connector/C 3.3 then
+  // refuses a server without TLS only when it verifies the certificate. It verifies
+  // none: the operator has no certificate authority to name, so TLS keeps the password
+  // and the data from a listener on the way, not from a server that pretends to be the
+  // one meant (and a later library that verifies by default is told not to).
+  const my_bool use_tls = 1;
+  const my_bool verify_certificate = 0;
+  SetOption(h, MYSQL_OPT_SSL_ENFORCE, &use_tls);
+  SetOption(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify_certificate);
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
@@ -249,8 +322,9 @@ void TMyConnection::Open() {
                                  : std::string(failed.what());
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
+    const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h) : "";
     throw DbError(failed.Number(), failed.SqlState(),
-                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port));
+                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
   }
   handle_ = std::move(handle);
 }

@@ -2,8 +2,10 @@
 # Builds MariaDB Connector/C for 64-bit Windows with mingw-w64, from Debian's own
 # source package `mariadb` (its libmariadb/ folder), and prints the folder it is
 # installed in.
-# Only the client library, without TLS, every plugin it keeps linked in: the program
-# links it statically and needs no DLL. The result is cached outside the source tree,
+# Only the client library, every plugin it keeps linked in: the program links it
+# statically and needs no DLL. TLS, and the RSA exchange of caching_sha2_password's
+# full login, come from Windows itself (Schannel and its CryptoAPI), not from a
+# bundled TLS library. The result is cached outside the source tree,
 # one folder per source version and target; a cached build needs no network.
 # Everything but that folder's name goes to stderr.
 set -euo pipefail
@@ -23,7 +25,7 @@ build() {
   cmake -S "$source/libmariadb" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$project/cmake/toolchains/$triple.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
-    -DWITH_SSL=OFF -DWITH_CURL=OFF -DWITH_UNIT_TESTS=OFF \
+    -DWITH_SSL=SCHANNEL -DWITH_CURL=OFF -DWITH_UNIT_TESTS=OFF \
     -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC \
     -DCLIENT_PLUGIN_PVIO_SHMEM=STATIC \
     -DCLIENT_PLUGIN_DIALOG=OFF -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=OFF \
@@ -39,7 +41,8 @@ build() {
 
 versions=$(available_source_versions mariadb)
 cached() { [ -f "$1/lib/mariadb/libmariadbclient.a" ]; }
-prefix_of() { echo "$cache/${1#*:}-$triple"; }
+# Named by the TLS backend too, so that a build without TLS is never taken for one.
+prefix_of() { echo "$cache/${1#*:}-$triple-schannel"; }
 
 # The newest build in the cache; else the newest version whose source can be had.
 for version in $versions; do
