@@ -59,14 +59,16 @@ bool IsDirectionControl(char32_t code) {
          (code >= 0x2066u && code <= 0x2069u);
 }
 
-std::string DirectionControlsEscaped(std::string_view utf8) {
+bool IsLayoutControl(char32_t code) { return IsDirectionControl(code) || code == 0x2028u || code == 0x2029u; }
+
+std::string LayoutControlsEscaped(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
   while (!utf8.empty()) {
     const Utf8Character character = FirstCharacter(utf8);
     // A byte outside any character stays as it is: what shows it is not this rule's.
     const std::size_t length = character.length > 0 ? character.length : 1;
-    if (character.length > 0 && IsDirectionControl(character.code_point)) {
+    if (character.length > 0 && IsLayoutControl(character.code_point)) {
       shown += EscapedCodePoint(character.code_point);
     } else {
       shown.append(utf8.substr(0, length));
@@ -88,7 +90,7 @@ std::string Visible(std::string_view utf8) {
       AppendHex(shown, static_cast<unsigned char>(utf8.front()), 2);
       utf8.remove_prefix(1);
     } else {
-      if ((code >= 0x80u && code <= 0x9Fu) || IsDirectionControl(code)) {
+      if ((code >= 0x80u && code <= 0x9Fu) || IsLayoutControl(code)) {
         shown += EscapedCodePoint(code);
       } else {
         shown.append(utf8.substr(0, character.length));
