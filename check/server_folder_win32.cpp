@@ -6,9 +6,12 @@
 // to another machine, whose server has the same folder, listens on a loopback address
 // too. Where the process cannot be found or looked at (a server that is no Windows
 // process, as a Linux one under Wine), nothing is claimed.
-#include <iphlpapi.h>
-#include <windows.h>
+// winsock2.h before windows.h, and both before iphlpapi.h.
 #include <winsock2.h>
+
+#include <windows.h>
+
+#include <iphlpapi.h>
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,6 @@
 
 #include <errmsg.h>
 #include <mysql.h>
-#include <mysql/plugin_auth.h>
 #include <mysqld_error.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <utility>
 
 #include "platform.h"
+
+struct st_plugin_vio;  // MYSQL_PLUGIN_VIO, the library's channel for a login method's packets
 
 namespace repair {
 namespace {
@@ -34,25 +35,38 @@ constexpr char kAllowedLoginMethods[] = "mysql_native_password,caching_sha2_pass
 // includes is missing): the header every plugin has, then the method's step.
 struct LoginMethod {
   MYSQL_CLIENT_PLUGIN_HEADER
-  int (*authenticate_user)(MYSQL_PLUGIN_VIO* vio, MYSQL* h);
+  int (*authenticate_user)(st_plugin_vio* vio, MYSQL* h);
 };
 
 constexpr int kLoginMethodType = 2;  // MYSQL_CLIENT_AUTHENTICATION_PLUGIN, of the same header
 
 // caching_sha2_password's own step, as the client library has it.
-int (*sha2_login)(MYSQL_PLUGIN_VIO* vio, MYSQL* h) = nullptr;
+int (*sha2_login)(st_plugin_vio* vio, MYSQL* h) = nullptr;
+
+// Whether that step, in this thread's latest opening, failed without TLS and without a
+// word of its own: as when the system cannot encrypt the password for the server's key.
+thread_local bool sha2_failed_unsaid = false;
+// What the step returns when it succeeded (CR_OK, CR_OK_HANDSHAKE_COMPLETE of the
+// library's plugin_auth_common.h); anything else is a failure, a system's own error
+// code among them.
+constexpr int kLoginStepDone = -1;
+constexpr int kLoginStepDoneWholly = -2;
 
 // Connector/C 3.3's caching_sha2_password takes a connection for encrypted whenever
 // TLS was asked for, and sends the password on it as it is, though the server offered
 // no TLS and none was made. Its step is run here with TLS asked for only when the
 // connection has it, so that the password otherwise goes encrypted for the server's
 // RSA key. The login has made its TLS, or none, before any method's step runs.
-int Sha2LoginTrueToTls(MYSQL_PLUGIN_VIO* vio, MYSQL* h) {
-  if (mysql_get_ssl_cipher(h) == nullptr) {
+int Sha2LoginTrueToTls(st_plugin_vio* vio, MYSQL* h) {
+  const bool tls = mysql_get_ssl_cipher(h) != nullptr;
+  if (!tls) {
     const my_bool no_tls = 0;
     mysql_optionsv(h, MYSQL_OPT_SSL_ENFORCE, &no_tls);
   }
-  return sha2_login(vio, h);
+  const int result = sha2_login(vio, h);
+  sha2_failed_unsaid =
+      !tls && result != kLoginStepDone && result != kLoginStepDoneWholly && mysql_errno(h) == 0;
+  return result;
 }
 
 // Puts Sha2LoginTrueToTls in the place of the method's step, for every connection
@@ -295,6 +309,7 @@ void TMyConnection::Open() {
   // one that failed for the moment for at most the connect timeout. Everything after
   // the lookup, up to the init command's result, runs under the deadline below.
   MYSQL* connected = nullptr;
+  sha2_failed_unsaid = false;
   const bool in_time = FinishesBy(
       h, deadline,
       [&] {
@@ -314,12 +329,20 @@ void TMyConnection::Open() {
     const DbError failed = DbError::FromHandle(h);
     // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
     // its own login answer in its place: only the number and the state are kept.
-    const std::string text = failed.Number() == CR_PLUGIN_NOT_ALLOWED
-                                 ? std::string(
-                                       "The server asked for a login method that this program does not "
-                                       "use (it logs in with ") +
-                                       kAllowedLoginMethods + " only)"
-                                 : std::string(failed.what());
+    std::string text = failed.what();
+    if (failed.Number() == CR_PLUGIN_NOT_ALLOWED) {
+      text = std::string(
+                 "The server asked for a login method that this program does not use (it logs in with ") +
+             kAllowedLoginMethods + " only)";
+    } else if (sha2_failed_unsaid && platform::EncryptsWithRsaOaep() == false) {
+      // The library's text, "Can't connect to server (0)", says nothing of it.
+      text =
+          "The server asked for caching_sha2_password's full login, which without TLS sends the password "
+          "encrypted for the server's RSA key, and this system cannot encrypt so (RSA with OAEP padding). A "
+          "server that offers TLS needs no such encryption, nor does one that has let this account in since "
+          "it "
+          "started";
+    }
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
     const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h) : "";
