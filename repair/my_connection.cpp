@@ -145,6 +145,33 @@ std::optional<int> AwaitEvents(MYSQL* h, int status, Clock::time_point deadline)
   }
 }
 
+// The deadline of the call FinishesBy runs in this thread, and whether a wait inside the
+// library met it.
+thread_local Clock::time_point call_deadline = Clock::time_point::max();
+thread_local bool call_deadline_met = false;
+
+// The library's wait for its socket where it waits itself instead of handing the wait
+// to FinishesBy: over Schannel's TLS (Windows), whose reads and writes wait inside the
+// library even in a non-blocking call. Waits at most `timeout_ms` (the library's bound
+// on this single wait; none when not above 0) and never past the call's deadline.
+// Returns 1 when the socket is ready, 0 when the time ran out.
+int WaitWithinDeadline(platform::Socket socket, my_bool is_read, int timeout_ms) {
+  const Clock::time_point wait_ends =
+      timeout_ms > 0 ? Clock::now() + std::chrono::milliseconds(timeout_ms) : Clock::time_point::max();
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= call_deadline) {
+      call_deadline_met = true;
+      return 0;
+    }
+    if (now >= wait_ends) return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(call_deadline, wait_ends) - now);
+    const int milliseconds =
+        static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    if (platform::WaitForSocket(socket, is_read != 0, is_read == 0, milliseconds)) return 1;
+  }
+}
+
 // Runs one non-blocking call of Connector/C to its end unless `deadline` comes first:
 // `start` makes the _start call, `resume(events)` the matching _cont call, each
 // returning the library's status. Returns whether the call finished in time.
@@ -157,16 +184,22 @@ std::optional<int> AwaitEvents(MYSQL* h, int status, Clock::time_point deadline)
 // drops it.
 template <typename Start, typename Resume>
 bool FinishesBy(MYSQL* h, Clock::time_point deadline, Start start, Resume resume) {
+  call_deadline = deadline;
+  call_deadline_met = false;
+  const auto finished = [](bool in_time) {
+    call_deadline = Clock::time_point::max();
+    return in_time && !call_deadline_met;
+  };
   int status = start();
   while (status != 0) {
     const std::optional<int> events = AwaitEvents(h, status, deadline);
     if (!events) {
       for (int step = 0; status != 0 && step < kEndingSteps; ++step) status = resume(MYSQL_WAIT_TIMEOUT);
-      return false;
+      return finished(false);
     }
     status = resume(*events);
   }
-  return true;
+  return finished(true);
 }
 
 // Sends `sql` as one request, under `within_bound` (a query's deadline); throws the
@@ -298,6 +331,10 @@ void TMyConnection::Open() {
   const my_bool verify_certificate = 0;
   SetOption(h, MYSQL_OPT_SSL_ENFORCE, &use_tls);
   SetOption(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify_certificate);
+  // Where the library waits for its socket itself, the deadline holds too.
+  if (mysql_optionsv(h, MARIADB_OPT_IO_WAIT, &WaitWithinDeadline) != 0) {
+    throw DbError::Layer("The MariaDB client library refused a connection option");
+  }
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack

@@ -17,9 +17,15 @@ cache=$cache_root/connector-c
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Connector/C's non-blocking calls, which bound the programs' waits, read and write a
+# connection's raw bytes where Schannel's TLS is on: this sends them through the TLS
+# layer, whose waits then go through the socket's own (and MARIADB_OPT_IO_WAIT).
+patch_file=$project/scripts/patches/connector-c-schannel-nonblocking.patch
+
 # Builds the source in $1 into the folder $2; any failure ends the script.
 build() {
   local source=$1 prefix=$2 build=$work/build
+  patch -d "$source" -p1 --forward <"$patch_file" >&2
   # The dialog plugin would ask for a password on the console, so it is left out; a
   # clear-text password has no place on a connection without TLS.
   cmake -S "$source/libmariadb" -B "$build" -G Ninja \
@@ -41,8 +47,10 @@ build() {
 
 versions=$(available_source_versions mariadb)
 cached() { [ -f "$1/lib/mariadb/libmariadbclient.a" ]; }
-# Named by the TLS backend too, so that a build without TLS is never taken for one.
-prefix_of() { echo "$cache/${1#*:}-$triple-schannel"; }
+# Named by the TLS backend and the patch too, so that a build without either is never
+# taken for one.
+patch_key=$(sha256sum "$patch_file" | cut -c1-8)
+prefix_of() { echo "$cache/${1#*:}-$triple-schannel-$patch_key"; }
 
 # The newest build in the cache; else the newest version whose source can be had.
 for version in $versions; do
