@@ -364,10 +364,10 @@ void TMyConnection::Open() {
   }
   if (!connected) {
     const DbError failed = DbError::FromHandle(h);
-    // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
-    // its own login answer in its place: only the number and the state are kept.
     std::string text = failed.what();
     if (failed.Number() == CR_PLUGIN_NOT_ALLOWED) {
+      // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
+      // its own login answer in its place: only the number and the state are kept.
       text = std::string(
                  "The server asked for a login method that this program does not use (it logs in with ") +
              kAllowedLoginMethods + " only)";
@@ -376,9 +376,8 @@ void TMyConnection::Open() {
       text =
           "The server asked for caching_sha2_password's full login, which without TLS sends the password "
           "encrypted for the server's RSA key, and this system cannot encrypt so (RSA with OAEP padding). A "
-          "server that offers TLS needs no such encryption, nor does one that has let this account in since "
-          "it "
-          "started";
+          "server that offers TLS needs no such encryption, nor does one that has let this account in "
+          "since it started";
     }
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.

@@ -48,7 +48,10 @@ std::optional<std::string> HostProblem(std::string_view host);
 //
 // Opening always uses TCP to Server:Port (never a local socket, even for
 // "localhost"), reads no option file and no environment variable, and enables
-// several statements and several results per request.
+// several statements and several results per request. It uses TLS whenever the
+// server offers it, without verifying the server's certificate, and none otherwise;
+// the password then crosses the network only encrypted (by TLS, or for the server's
+// RSA key) or hashed.
 class TMyConnection {
  public:
   explicit TMyConnection(Timeouts timeouts = {});
