@@ -50,8 +50,7 @@ std::optional<std::string> HostProblem(std::string_view host);
 // "localhost"), reads no option file and no environment variable, and enables
 // several statements and several results per request. It uses TLS whenever the
 // server offers it, without verifying the server's certificate, and none otherwise;
-// the password then crosses the network only encrypted (by TLS, or for the server's
-// RSA key) or hashed.
+// either way the password never crosses the network as it is.
 class TMyConnection {
  public:
   explicit TMyConnection(Timeouts timeouts = {});
