@@ -227,18 +227,27 @@ bool NextResult(MYSQL* h, const WithinBound& within_bound) {
 // What a refused login cannot say for itself, or nothing when the login went over TLS:
 // a server that requires a secure connection (require_secure_transport) refuses a
 // login without one in the words of a wrong password.
-std::string WithoutTlsNote(MYSQL* h) {
+// `tls_refused` holds the library's words when TLS could not be agreed with the server.
+std::string WithoutTlsNote(MYSQL* h, const std::string& tls_refused) {
   unsigned long capabilities = 0;  // as the server's greeting gave them; 0 without one
   const char* tls_library = nullptr;
   mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
   mariadb_get_infov(nullptr, MARIADB_TLS_LIBRARY, &tls_library);
   const bool offered = (capabilities & CLIENT_SSL) != 0;
   const bool can = tls_library != nullptr && std::string_view(tls_library) != "Off";
-  if (offered && can) return "";
-  return std::string(". The connection was not encrypted (") +
-         (offered ? "this program's client library has no TLS" : "the server offers no TLS") +
-         "), and a server that requires a secure connection refuses every login without one in just "
-         "these words";
+  std::string why;
+  if (!tls_refused.empty()) {
+    why = "TLS could not be agreed with the server: " + tls_refused;
+  } else if (!offered) {
+    why = "the server offers no TLS";
+  } else if (!can) {
+    why = "this program's client library has no TLS";
+  } else {
+    return "";
+  }
+  return ". The connection was not encrypted (" + why +
+         "), and a server that requires a secure connection refuses every login without one in just these "
+         "words";
 }
 
 // Drops the connection at once: the library then sends nothing more (not even its
@@ -291,18 +300,11 @@ void TMyConnection::SetConnected(bool connected) {
   }
 }
 
-void TMyConnection::Open() {
-  // The whole opening counts from here.
-  const Clock::time_point deadline = Clock::now() + timeouts_.connect;
-
-  if (const auto problem = EndpointProblem(Server, Port)) throw DbError::Layer(*problem);
-
-  InitLibraryOnce();
+std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(bool tls) const {
   // Owned before anything can fail, so every exit frees it.
   std::unique_ptr<MYSQL, HandleCloser> handle(mysql_init(nullptr));
   if (!handle) throw DbError(CR_OUT_OF_MEMORY, "HY000", "Out of memory");
   MYSQL* h = handle.get();
-
   // Connector/C reads an option file only when asked to, so none is named here.
   const unsigned protocol = MYSQL_PROTOCOL_TCP;
   const unsigned connect_timeout = Seconds(timeouts_.connect);
@@ -322,12 +324,13 @@ void TMyConnection::Open() {
   // terminal and waits there, beyond any bound, to send the server what is typed;
   // "mysql_clear_password" sends the password as it is.
   SetOption(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedLoginMethods);
-  // TLS whenever the server offers it, and none when it does not: Connector/C 3.3 then
-  // refuses a server without TLS only when it verifies the certificate. It verifies
-  // none: the operator has no certificate authority to name, so TLS keeps the password
-  // and the data from a listener on the way, not from a server that pretends to be the
-  // one meant (and a later library that verifies by default is told not to).
-  const my_bool use_tls = 1;
+  // With `tls`, TLS whenever the server offers it, and none when it does not:
+  // Connector/C 3.3 then refuses a server without TLS only when it verifies the
+  // certificate. It verifies none: the operator has no certificate authority to name,
+  // so TLS keeps the password and the data from a listener on the way, not from a
+  // server that pretends to be the one meant (and a later library that verifies by
+  // default is told not to).
+  const my_bool use_tls = tls ? 1 : 0;
   const my_bool verify_certificate = 0;
   SetOption(h, MYSQL_OPT_SSL_ENFORCE, &use_tls);
   SetOption(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify_certificate);
@@ -339,6 +342,17 @@ void TMyConnection::Open() {
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
 
+  return handle;
+}
+
+void TMyConnection::Open() {
+  // The whole opening counts from here.
+  const Clock::time_point deadline = Clock::now() + timeouts_.connect;
+
+  if (const auto problem = EndpointProblem(Server, Port)) throw DbError::Layer(*problem);
+
+  InitLibraryOnce();
+
   // The password is always passed (never null), so MYSQL_PWD is never consulted.
   // mysql_real_connect_start looks the host name up (getaddrinfo) before it returns,
   // blocking: the deadline cannot cut that wait short, only count it. The system's
@@ -346,15 +360,32 @@ void TMyConnection::Open() {
   // one that failed for the moment for at most the connect timeout. Everything after
   // the lookup, up to the init command's result, runs under the deadline below.
   MYSQL* connected = nullptr;
-  sha2_failed_unsaid = false;
-  const bool in_time = FinishesBy(
-      h, deadline,
-      [&] {
-        return mysql_real_connect_start(&connected, h, Server.c_str(), Username.c_str(), Password.c_str(),
-                                        Database.c_str(), static_cast<unsigned>(Port), nullptr,
-                                        CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS);
-      },
-      [&](int events) { return mysql_real_connect_cont(&connected, h, events); });
+  const auto connect = [&](MYSQL* h) {
+    sha2_failed_unsaid = false;
+    return FinishesBy(
+        h, deadline,
+        [&] {
+          return mysql_real_connect_start(&connected, h, Server.c_str(), Username.c_str(), Password.c_str(),
+                                          Database.c_str(), static_cast<unsigned>(Port), nullptr,
+                                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS);
+        },
+        [&](int events) { return mysql_real_connect_cont(&connected, h, events); });
+  };
+  auto handle = NewHandle(true);
+  bool in_time = connect(handle.get());
+  // A server whose TLS this system will not agree to (an old MySQL offers TLS 1.0 and
+  // 1.1 only, which current systems refuse) is logged into without TLS, as it was before
+  // TLS was asked for, under the same deadline. Only someone who can break the
+  // handshake on the way can bring that about, and such a one could pose as the server
+  // anyway: the certificate is not verified. The handshake comes before the login, so
+  // nothing of the password went out.
+  std::string tls_refused;  // the library's words on the failed handshake
+  if (in_time && !connected && mysql_errno(handle.get()) == CR_SSL_CONNECTION_ERROR) {
+    tls_refused = mysql_error(handle.get());
+    handle = NewHandle(false);
+    in_time = connect(handle.get());
+  }
+  MYSQL* h = handle.get();
   if (!in_time) {
     CutOff(h);
     const std::string address = Server.find(':') == std::string::npos ? Server : "[" + Server + "]";
@@ -381,7 +412,7 @@ void TMyConnection::Open() {
     }
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
-    const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h) : "";
+    const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h, tls_refused) : "";
     throw DbError(failed.Number(), failed.SqlState(),
                   text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
   }

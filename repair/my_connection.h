@@ -87,6 +87,8 @@ class TMyConnection {
     void operator()(MYSQL* handle) const noexcept;
   };
   void Open();
+  // A new handle with every option of an opening, asking for TLS when `tls` is true.
+  std::unique_ptr<MYSQL, HandleCloser> NewHandle(bool tls) const;
 
   Timeouts timeouts_;
   std::unique_ptr<MYSQL, HandleCloser> handle_;

@@ -17,10 +17,13 @@ cache=$cache_root/connector-c
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Connector/C's non-blocking calls, which bound the programs' waits, read and write a
-# connection's raw bytes where Schannel's TLS is on: this sends them through the TLS
-# layer, whose waits then go through the socket's own (and MARIADB_OPT_IO_WAIT).
-patch_file=$project/scripts/patches/connector-c-schannel-nonblocking.patch
+# Three mends of Connector/C's Schannel TLS: its non-blocking calls, which bound the
+# programs' waits, read and write a connection's raw bytes where TLS is on (the patch
+# sends them through the TLS layer, whose waits then go through the socket's own and
+# MARIADB_OPT_IO_WAIT); a failed handshake goes on to use the context it did not make
+# (the patch ends it there, with its error); and that error's text, the system's, is
+# taken for a format (the patch gives it as a string).
+patch_file=$project/scripts/patches/connector-c-schannel.patch
 
 # Builds the source in $1 into the folder $2; any failure ends the script.
 build() {

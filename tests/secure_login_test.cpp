@@ -63,6 +63,17 @@ TEST(SecureTransport, IsUsedWhenTheServerOffersItAndNamedWhenItCannotBe) {
   }
 }
 
+// A server whose TLS the system will not agree to (an old MySQL with TLS 1.0 and 1.1
+// only): the programs log in without TLS, as they did before they asked for it.
+TEST(SecureTransport, IsLeftWhereTheServersTlsCannotBeAgreed) {
+  const support::TlsRefusingServer server;
+  const auto result = support::RunProcess({UNR_CLI_PATH, "--port", std::to_string(server.port())});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "修复完成！\n");
+  EXPECT_EQ(server.AskedForTls(), 1);
+  EXPECT_EQ(server.LoggedIn(), 1);
+}
+
 // MySQL 8.0 asks for the full login when its cache lacks the account (after each
 // restart): without TLS the password goes encrypted for the server's RSA key.
 TEST(Sha2FullLogin, SendsThePasswordEncryptedForTheServersKey) {

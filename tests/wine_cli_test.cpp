@@ -206,6 +206,19 @@ TEST(WindowsTls, RepairsOnAServerThatRequiresASecureConnection) {
   support::ExpectTheTableIsRepaired(server.port());
 }
 
+// A server whose TLS Windows will not agree to (an old MySQL with TLS 1.0 and 1.1 only):
+// the Windows build logs in without TLS, as it did before it asked for it.
+TEST(WindowsTls, IsLeftWhereTheServersTlsCannotBeAgreed) {
+  const fs::path program = support::WindowsProgram("unique-no-repair.exe");
+  const support::TlsRefusingServer server;
+  const auto result =
+      support::RunProcess(support::UnderWine(program, {"--port", std::to_string(server.port())}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(WithUnixLineEnds(result.out), "修复完成！\n");
+  EXPECT_EQ(server.AskedForTls(), 1);
+  EXPECT_EQ(server.LoggedIn(), 1);
+}
+
 // MySQL 8.0's full caching_sha2_password login without TLS: the Windows build sends the
 // password encrypted for the server's RSA key with Windows' own RSA, as the Linux build
 // does with OpenSSL. Where the system cannot encrypt so (Wine 8's bcrypt has no OAEP

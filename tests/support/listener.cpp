@@ -131,6 +131,14 @@ std::optional<std::string> ReceivePacket(int client, const std::stop_token& stop
   return packet.substr(4);
 }
 
+// An OK for every statement until the client quits (COM_QUIT, 1) or goes.
+void AnswerStatements(int client, const std::stop_token& stop) {
+  for (auto command = ReceivePacket(client, stop); command && *command != "\x01";
+       command = ReceivePacket(client, stop)) {
+    if (!SendAll(client, Packet(1, kOk))) return;
+  }
+}
+
 }  // namespace
 
 // Never accepted: the system completes the connections into the backlog.
@@ -462,11 +470,77 @@ void Sha2FullLoginServer::Converse(int client, std::stop_token stop) {
     const std::lock_guard lock(mutex_);
     ++logged_in_;
   }
-  // COM_QUIT (1) ends the session; anything else is a statement.
-  for (auto command = ReceivePacket(client, stop); command && *command != "\x01";
-       command = ReceivePacket(client, stop)) {
-    if (!SendAll(client, Packet(1, kOk))) return;
+  AnswerStatements(client, stop);
+}
+
+TlsRefusingServer::TlsRefusingServer() {
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+TlsRefusingServer::~TlsRefusingServer() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+int TlsRefusingServer::AskedForTls() const {
+  const std::lock_guard lock(mutex_);
+  return asked_for_tls_;
+}
+
+int TlsRefusingServer::LoggedIn() const {
+  const std::lock_guard lock(mutex_);
+  return logged_in_;
+}
+
+void TlsRefusingServer::Serve(std::stop_token stop) {
+  while (AwaitReadable(fd_, stop)) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    Converse(client, stop);
+    close(client);
   }
+}
+
+void TlsRefusingServer::Converse(int client, std::stop_token stop) {
+  // As LoginSwitchListener's greeting, with MySQL 5.7's version and CLIENT_SSL (0x0800)
+  // among the capabilities.
+  using namespace std::string_view_literals;
+  const std::string_view hello =
+      "\x0a"
+      "5.7.30\0"
+      "\x01\0\0\0"
+      "scramble\0"
+      "\x0f\xaa"
+      "\x08"
+      "\x02\0"
+      "\x0b\0"
+      "\x15"
+      "\0\0\0\0\0\0\0\0\0\0"
+      "scramble2345\0"
+      "mysql_native_password\0"sv;
+  if (!SendAll(client, Packet(0, hello))) return;
+  const auto answer = ReceivePacket(client, stop);
+  if (!answer) return;
+  // A request for TLS is the capabilities alone (32 bytes), CLIENT_SSL among them; the
+  // client's first bytes of TLS follow it, and the alert answers them.
+  if (answer->size() == 32 && (static_cast<unsigned char>((*answer)[1]) & 0x08u) != 0) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++asked_for_tls_;
+    }
+    char hello_bytes[4096];
+    if (AwaitReadable(client, stop)) recv(client, hello_bytes, sizeof hello_bytes, 0);
+    SendAll(client, "\x15\x03\x01\x00\x02\x02\x46"sv);  // alert: fatal, protocol version
+    return;
+  }
+  if (!SendAll(client, Packet(2, kOk))) return;
+  {
+    const std::lock_guard lock(mutex_);
+    ++logged_in_;
+  }
+  AnswerStatements(client, stop);
 }
 
 int UnusedPort() {

@@ -163,6 +163,35 @@ class Sha2FullLoginServer {
   std::jthread thread_;
 };
 
+// A loopback TCP port whose server greets each connection offering TLS, as an old MySQL
+// with a certificate does, and answers a client that asks for TLS with TLS's alert
+// "protocol version", as a server with TLS 1.0 and 1.1 only meets a current client; a
+// client that logs in without TLS is let in, and every statement answered with an OK.
+// One connection at a time. Its thread stops when it is destroyed.
+class TlsRefusingServer {
+ public:
+  TlsRefusingServer();
+  ~TlsRefusingServer();
+  TlsRefusingServer(const TlsRefusingServer&) = delete;
+  TlsRefusingServer& operator=(const TlsRefusingServer&) = delete;
+
+  int port() const { return port_; }
+  // How many clients have asked for TLS, and how many logged in without it, so far.
+  int AskedForTls() const;
+  int LoggedIn() const;
+
+ private:
+  void Serve(std::stop_token stop);
+  void Converse(int client, std::stop_token stop);
+
+  mutable std::mutex mutex_;
+  int asked_for_tls_ = 0;
+  int logged_in_ = 0;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
 // A loopback port nothing listens on: one the system has just handed out and freed.
 int UnusedPort();
 
