@@ -4,8 +4,10 @@
 // bin folder beside that datadir (<installation>\bin\mysqld.exe and <installation>\data,
 // as MySQL and MariaDB lay themselves out). A name alone proves nothing: a port forward
 // to another machine, whose server has the same folder, listens on a loopback address
-// too. Where the process cannot be found or looked at (a server that is no Windows
-// process, as a Linux one under Wine), nothing is claimed.
+// too. Where the process cannot be found or looked at (a server that is no process of
+// this system; under Wine, whose table names no listener's process, any), nothing is
+// claimed.
+
 // winsock2.h before windows.h, and both before iphlpapi.h.
 #include <winsock2.h>
 
