@@ -39,7 +39,7 @@ QString Title() { return TitleFor(QCoreApplication::applicationFilePath()); }
 
 void ShowException(const std::exception& error) {
   // The full stop is judged on the message as it came, as on the command line.
-  const std::string shown = repair::DirectionControlsEscaped(repair::ShownError(error));
+  const std::string shown = repair::LayoutControlsEscaped(repair::ShownError(error));
   QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   FitToCaption(box);

@@ -115,7 +115,6 @@ enum class Ownership {
 // Why the ownership is what it is.
 enum class OwnershipBasis {
   ServerProcess,      // looked at through the server's process on this machine
-  SameFolderHere,     // Windows: a loopback host, and the server's folder is this one
   RemoteHost,         // the host is not this machine's loopback
   ProcessNotVisible,  // the server's process could not be found or looked into
   NotSupported,       // this system offers no way to look

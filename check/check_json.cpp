@@ -123,8 +123,6 @@ const char* BasisName(OwnershipBasis basis) {
   switch (basis) {
     case OwnershipBasis::ServerProcess:
       return "server_process";
-    case OwnershipBasis::SameFolderHere:
-      return "same_folder_here";
     case OwnershipBasis::RemoteHost:
       return "remote_host";
     case OwnershipBasis::ProcessNotVisible:

@@ -261,10 +261,7 @@ std::string OwnershipLine(const CheckFacts& facts) {
   const FolderFacts& folder = facts.folder;
   switch (folder.ownership) {
     case Ownership::Own:
-      return folder.ownership_basis == OwnershipBasis::ServerProcess
-                 ? "The folder below this program is the server's own (seen through the server's process)."
-                 : "The folder below this program is the server's own (the server runs on this machine and "
-                   "names it).";
+      return "The folder below this program is the server's own (seen through the server's process).";
     case Ownership::NotOwn:
       return "The folder below this program is not the server's: the server, seen through its process, keeps "
              "velkarin in another folder, and a copy lands where the server does not look.";

@@ -18,8 +18,10 @@ FolderFacts LookAtFolder(const std::string& executable_path);
 // `host`:`port` keeps velkarin in, the server giving its datadir and pid_file as paths
 // in its own view of the files. Claimed only when proven: on Linux through the server's
 // process (the one @@pid_file names, listening on `port` in this program's network),
-// whose own root shows datadir/velkarin as this very folder; on Windows, for a loopback
-// host, when datadir/velkarin is this folder.
+// whose own root shows datadir/velkarin as this very folder; on Windows through the
+// process listening on `port`, proven the server of datadir (its pid file names it, or
+// its program lies in the bin folder beside datadir), when datadir/velkarin is this
+// folder.
 std::pair<Ownership, OwnershipBasis> ServerFolderOwnership(std::string_view host, int port,
                                                            const std::string& datadir,
                                                            const std::string& pid_file,

@@ -15,6 +15,12 @@ add_library(mariadb_client INTERFACE)
 if(WIN32)
   set(UNR_CONNECTOR_PREFIX "" CACHE PATH
       "Folder holding MariaDB Connector/C's include/ and lib/ (scripts/build-connector-windows.sh prints it)")
+  # Another folder (a new build of the library, under a new cache key) is searched anew.
+  if(NOT "${UNR_CONNECTOR_PREFIX}" STREQUAL "${UNR_CONNECTOR_PREFIX_SEARCHED}")
+    unset(UNR_MARIADB_INCLUDE_DIR CACHE)
+    unset(UNR_MARIADB_STATIC_LIBRARY CACHE)
+  endif()
+  set(UNR_CONNECTOR_PREFIX_SEARCHED "${UNR_CONNECTOR_PREFIX}" CACHE INTERNAL "")
   find_path(UNR_MARIADB_INCLUDE_DIR mysql.h
             PATHS "${UNR_CONNECTOR_PREFIX}" PATH_SUFFIXES include/mariadb include
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -68,12 +68,14 @@ bool IsDirectionControl(char32_t code) {
          (code >= 0x2066u && code <= 0x2069u);
 }
 
-std::string DirectionControlsEscaped(std::string_view utf8) {
+bool IsLayoutControl(char32_t code) { return IsDirectionControl(code) || code == 0x2028u || code == 0x2029u; }
+
+std::string LayoutControlsEscaped(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
   ForEachCharacter(utf8, [&](const Utf8Character& character, std::string_view bytes) {
     // A byte outside any character stays as it is: what shows it is not this rule's.
-    if (character.length > 0 && IsDirectionControl(character.code_point)) {
+    if (character.length > 0 && IsLayoutControl(character.code_point)) {
       shown += EscapedCodePoint(character.code_point);
     } else {
       shown += bytes;
@@ -91,7 +93,7 @@ std::string Visible(std::string_view utf8) {
       // A single byte either way: a C0 control, DEL, or a byte outside any character.
       shown += "\\x";
       AppendHex(shown, static_cast<unsigned char>(bytes.front()), 2);
-    } else if ((code >= 0x80u && code <= 0x9Fu) || IsDirectionControl(code)) {
+    } else if ((code >= 0x80u && code <= 0x9Fu) || IsLayoutControl(code)) {
       shown += EscapedCodePoint(code);
     } else {
       shown += bytes;

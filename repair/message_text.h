@@ -56,9 +56,16 @@ std::string EscapedCodePoint(char32_t code_point);
 // operator reads ("was not failed" can read as "was failed").
 bool IsDirectionControl(char32_t code);
 
-// `utf8` with each direction control written as EscapedCodePoint gives it ("\u202e")
-// and everything else as it is: a server's message as the window's error box shows it.
-std::string DirectionControlsEscaped(std::string_view utf8);
+// Whether `code` sets the direction of text (IsDirectionControl) or breaks it, though
+// no control character: U+2028 (line separator), U+2029 (paragraph separator). Shown
+// as they are, they rearrange what the operator reads; a break can pass the rest of a
+// server's text off as a line of the program's own.
+bool IsLayoutControl(char32_t code);
+
+// `utf8` with each layout control written as EscapedCodePoint gives it ("\u202e",
+// "\u2028") and everything else as it is: a server's message as the window's error box
+// shows it.
+std::string LayoutControlsEscaped(std::string_view utf8);
 
 // Text that came from elsewhere (a server's error, an argument) as a terminal may be
 // given it: printable characters, Chinese included, unchanged; every control character
@@ -67,7 +74,7 @@ std::string DirectionControlsEscaped(std::string_view utf8);
 // screen, setting the title):
 //   C0 (U+0000..U+001F: TAB, LF and CR too) and DEL  "\x" and two lowercase hex digits: "\x1b"
 //   C1 (U+0080..U+009F)                              EscapedCodePoint: "\u009b"
-//   a direction control (IsDirectionControl)         EscapedCodePoint: "\u202e"
+//   a layout control (IsLayoutControl)               EscapedCodePoint: "\u202e", "\u2028"
 //   a byte outside well-formed UTF-8                 "\x" and its two hex digits: "\x9b"
 // A C1 character shows as the character it is, which sets it apart from a stray byte of
 // the same value (some terminals take a lone 0x9b for CSI as well). A backslash is kept

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,8 @@
 #include <utility>
 
 #include "platform.h"
+
+struct st_plugin_vio;  // MYSQL_PLUGIN_VIO, the library's channel for a login method's packets
 
 namespace repair {
 namespace {
@@ -27,9 +30,67 @@ constexpr int kEndingSteps = 16;
 // MySQL's before 8.0 and MariaDB's usual method, MySQL 8.0's default, MariaDB's ed25519.
 constexpr char kAllowedLoginMethods[] = "mysql_native_password,caching_sha2_password,client_ed25519";
 
+// A login method as the client library describes it (st_mysql_client_plugin_AUTHENTICATION
+// of its mysql/client_plugin.h, which Debian's package cannot compile: a header it
+// includes is missing): the header every plugin has, then the method's step.
+struct LoginMethod {
+  MYSQL_CLIENT_PLUGIN_HEADER
+  int (*authenticate_user)(st_plugin_vio* vio, MYSQL* h);
+};
+
+constexpr int kLoginMethodType = 2;  // MYSQL_CLIENT_AUTHENTICATION_PLUGIN, of the same header
+
+// caching_sha2_password's own step, as the client library has it.
+int (*sha2_login)(st_plugin_vio* vio, MYSQL* h) = nullptr;
+
+// Whether that step, in this thread's latest opening, failed without TLS and without a
+// word of its own: as when the system cannot encrypt the password for the server's key.
+thread_local bool sha2_failed_unsaid = false;
+// What the step returns when it succeeded (CR_OK, CR_OK_HANDSHAKE_COMPLETE of the
+// library's plugin_auth_common.h); anything else is a failure, a system's own error
+// code among them.
+constexpr int kLoginStepDone = -1;
+constexpr int kLoginStepDoneWholly = -2;
+
+// Connector/C 3.3's caching_sha2_password takes a connection for encrypted whenever
+// TLS was asked for, and sends the password on it as it is, though the server offered
+// no TLS and none was made. Its step is run here with TLS asked for only when the
+// connection has it, so that the password otherwise goes encrypted for the server's
+// RSA key. The login has made its TLS, or none, before any method's step runs.
+int Sha2LoginTrueToTls(st_plugin_vio* vio, MYSQL* h) {
+  const bool tls = mysql_get_ssl_cipher(h) != nullptr;
+  if (!tls) {
+    const my_bool no_tls = 0;
+    mysql_optionsv(h, MYSQL_OPT_SSL_ENFORCE, &no_tls);
+  }
+  const int result = sha2_login(vio, h);
+  sha2_failed_unsaid =
+      !tls && result != kLoginStepDone && result != kLoginStepDoneWholly && mysql_errno(h) == 0;
+  return result;
+}
+
+// Puts Sha2LoginTrueToTls in the place of the method's step, for every connection
+// (the library keeps one description of each method). False when the library has no
+// caching_sha2_password, whose logins then fail on their own.
+bool GuardSha2Login() {
+  MYSQL* h = mysql_init(nullptr);
+  if (!h) return false;
+  auto* method =
+      reinterpret_cast<LoginMethod*>(mysql_client_find_plugin(h, "caching_sha2_password", kLoginMethodType));
+  mysql_close(h);
+  if (!method) return false;
+  sha2_login = method->authenticate_user;
+  method->authenticate_user = &Sha2LoginTrueToTls;
+  return true;
+}
+
 void InitLibraryOnce() {
   // mysql_init would do this too, but not safely when two threads get there first.
-  static const bool initialised = [] { return mysql_library_init(0, nullptr, nullptr) == 0; }();
+  static const bool initialised = [] {
+    if (mysql_library_init(0, nullptr, nullptr) != 0) return false;
+    GuardSha2Login();
+    return true;
+  }();
   if (!initialised) {
     throw DbError::Layer("The MariaDB client library could not start");
   }
@@ -84,6 +145,33 @@ std::optional<int> AwaitEvents(MYSQL* h, int status, Clock::time_point deadline)
   }
 }
 
+// The deadline of the call FinishesBy runs in this thread, and whether a wait inside the
+// library met it.
+thread_local Clock::time_point call_deadline = Clock::time_point::max();
+thread_local bool call_deadline_met = false;
+
+// The library's wait for its socket where it waits itself instead of handing the wait
+// to FinishesBy: over Schannel's TLS (Windows), whose reads and writes wait inside the
+// library even in a non-blocking call. Waits at most `timeout_ms` (the library's bound
+// on this single wait; none when not above 0) and never past the call's deadline.
+// Returns 1 when the socket is ready, 0 when the time ran out.
+int WaitWithinDeadline(platform::Socket socket, my_bool is_read, int timeout_ms) {
+  const Clock::time_point wait_ends =
+      timeout_ms > 0 ? Clock::now() + std::chrono::milliseconds(timeout_ms) : Clock::time_point::max();
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= call_deadline) {
+      call_deadline_met = true;
+      return 0;
+    }
+    if (now >= wait_ends) return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(call_deadline, wait_ends) - now);
+    const int milliseconds =
+        static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    if (platform::WaitForSocket(socket, is_read != 0, is_read == 0, milliseconds)) return 1;
+  }
+}
+
 // Runs one non-blocking call of Connector/C to its end unless `deadline` comes first:
 // `start` makes the _start call, `resume(events)` the matching _cont call, each
 // returning the library's status. Returns whether the call finished in time.
@@ -96,16 +184,22 @@ std::optional<int> AwaitEvents(MYSQL* h, int status, Clock::time_point deadline)
 // drops it.
 template <typename Start, typename Resume>
 bool FinishesBy(MYSQL* h, Clock::time_point deadline, Start start, Resume resume) {
+  call_deadline = deadline;
+  call_deadline_met = false;
+  const auto finished = [](bool in_time) {
+    call_deadline = Clock::time_point::max();
+    return in_time && !call_deadline_met;
+  };
   int status = start();
   while (status != 0) {
     const std::optional<int> events = AwaitEvents(h, status, deadline);
     if (!events) {
       for (int step = 0; status != 0 && step < kEndingSteps; ++step) status = resume(MYSQL_WAIT_TIMEOUT);
-      return false;
+      return finished(false);
     }
     status = resume(*events);
   }
-  return true;
+  return finished(true);
 }
 
 // Sends `sql` as one request, under `within_bound` (a query's deadline); throws the
@@ -128,6 +222,32 @@ bool NextResult(MYSQL* h, const WithinBound& within_bound) {
                [&](int events) { return mysql_next_result_cont(&next, h, events); });
   if (next > 0) throw DbError::FromHandle(h);
   return next == 0;
+}
+
+// What a refused login cannot say for itself, or nothing when the login went over TLS:
+// a server that requires a secure connection (require_secure_transport) refuses a
+// login without one in the words of a wrong password.
+// `tls_refused` holds the library's words when TLS could not be agreed with the server.
+std::string WithoutTlsNote(MYSQL* h, const std::string& tls_refused) {
+  unsigned long capabilities = 0;  // as the server's greeting gave them; 0 without one
+  const char* tls_library = nullptr;
+  mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+  mariadb_get_infov(nullptr, MARIADB_TLS_LIBRARY, &tls_library);
+  const bool offered = (capabilities & CLIENT_SSL) != 0;
+  const bool can = tls_library != nullptr && std::string_view(tls_library) != "Off";
+  std::string why;
+  if (!tls_refused.empty()) {
+    why = "TLS could not be agreed with the server: " + tls_refused;
+  } else if (!offered) {
+    why = "the server offers no TLS";
+  } else if (!can) {
+    why = "this program's client library has no TLS";
+  } else {
+    return "";
+  }
+  return ". The connection was not encrypted (" + why +
+         "), and a server that requires a secure connection refuses every login without one in just these "
+         "words";
 }
 
 // Drops the connection at once: the library then sends nothing more (not even its
@@ -180,18 +300,11 @@ void TMyConnection::SetConnected(bool connected) {
   }
 }
 
-void TMyConnection::Open() {
-  // The whole opening counts from here.
-  const Clock::time_point deadline = Clock::now() + timeouts_.connect;
-
-  if (const auto problem = EndpointProblem(Server, Port)) throw DbError::Layer(*problem);
-
-  InitLibraryOnce();
+std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(bool tls) const {
   // Owned before anything can fail, so every exit frees it.
   std::unique_ptr<MYSQL, HandleCloser> handle(mysql_init(nullptr));
   if (!handle) throw DbError(CR_OUT_OF_MEMORY, "HY000", "Out of memory");
   MYSQL* h = handle.get();
-
   // Connector/C reads an option file only when asked to, so none is named here.
   const unsigned protocol = MYSQL_PROTOCOL_TCP;
   const unsigned connect_timeout = Seconds(timeouts_.connect);
@@ -211,9 +324,34 @@ void TMyConnection::Open() {
   // terminal and waits there, beyond any bound, to send the server what is typed;
   // "mysql_clear_password" sends the password as it is.
   SetOption(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedLoginMethods);
+  // With `tls`, TLS whenever the server offers it, and none when it does not:
+  // Connector/C 3.3 then refuses a server without TLS only when it verifies the
+  // certificate. It verifies none: the operator has no certificate authority to name,
+  // so TLS keeps the password and the data from a listener on the way, not from a
+  // server that pretends to be the one meant (and a later library that verifies by
+  // default is told not to).
+  const my_bool use_tls = tls ? 1 : 0;
+  const my_bool verify_certificate = 0;
+  SetOption(h, MYSQL_OPT_SSL_ENFORCE, &use_tls);
+  SetOption(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify_certificate);
+  // Where the library waits for its socket itself, the deadline holds too.
+  if (mysql_optionsv(h, MARIADB_OPT_IO_WAIT, &WaitWithinDeadline) != 0) {
+    throw DbError::Layer("The MariaDB client library refused a connection option");
+  }
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
+
+  return handle;
+}
+
+void TMyConnection::Open() {
+  // The whole opening counts from here.
+  const Clock::time_point deadline = Clock::now() + timeouts_.connect;
+
+  if (const auto problem = EndpointProblem(Server, Port)) throw DbError::Layer(*problem);
+
+  InitLibraryOnce();
 
   // The password is always passed (never null), so MYSQL_PWD is never consulted.
   // mysql_real_connect_start looks the host name up (getaddrinfo) before it returns,
@@ -222,14 +360,32 @@ void TMyConnection::Open() {
   // one that failed for the moment for at most the connect timeout. Everything after
   // the lookup, up to the init command's result, runs under the deadline below.
   MYSQL* connected = nullptr;
-  const bool in_time = FinishesBy(
-      h, deadline,
-      [&] {
-        return mysql_real_connect_start(&connected, h, Server.c_str(), Username.c_str(), Password.c_str(),
-                                        Database.c_str(), static_cast<unsigned>(Port), nullptr,
-                                        CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS);
-      },
-      [&](int events) { return mysql_real_connect_cont(&connected, h, events); });
+  const auto connect = [&](MYSQL* h) {
+    sha2_failed_unsaid = false;
+    return FinishesBy(
+        h, deadline,
+        [&] {
+          return mysql_real_connect_start(&connected, h, Server.c_str(), Username.c_str(), Password.c_str(),
+                                          Database.c_str(), static_cast<unsigned>(Port), nullptr,
+                                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS);
+        },
+        [&](int events) { return mysql_real_connect_cont(&connected, h, events); });
+  };
+  auto handle = NewHandle(true);
+  bool in_time = connect(handle.get());
+  // A server whose TLS this system will not agree to (an old MySQL offers TLS 1.0 and
+  // 1.1 only, which current systems refuse) is logged into without TLS, as it was before
+  // TLS was asked for, under the same deadline. Only someone who can break the
+  // handshake on the way can bring that about, and such a one could pose as the server
+  // anyway: the certificate is not verified. The handshake comes before the login, so
+  // nothing of the password went out.
+  std::string tls_refused;  // the library's words on the failed handshake
+  if (in_time && !connected && mysql_errno(handle.get()) == CR_SSL_CONNECTION_ERROR) {
+    tls_refused = mysql_error(handle.get());
+    handle = NewHandle(false);
+    in_time = connect(handle.get());
+  }
+  MYSQL* h = handle.get();
   if (!in_time) {
     CutOff(h);
     const std::string address = Server.find(':') == std::string::npos ? Server : "[" + Server + "]";
@@ -239,18 +395,26 @@ void TMyConnection::Open() {
   }
   if (!connected) {
     const DbError failed = DbError::FromHandle(h);
-    // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
-    // its own login answer in its place: only the number and the state are kept.
-    const std::string text = failed.Number() == CR_PLUGIN_NOT_ALLOWED
-                                 ? std::string(
-                                       "The server asked for a login method that this program does not "
-                                       "use (it logs in with ") +
-                                       kAllowedLoginMethods + " only)"
-                                 : std::string(failed.what());
+    std::string text = failed.what();
+    if (failed.Number() == CR_PLUGIN_NOT_ALLOWED) {
+      // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
+      // its own login answer in its place: only the number and the state are kept.
+      text = std::string(
+                 "The server asked for a login method that this program does not use (it logs in with ") +
+             kAllowedLoginMethods + " only)";
+    } else if (sha2_failed_unsaid && platform::EncryptsWithRsaOaep() == false) {
+      // The library's text, "Can't connect to server (0)", says nothing of it.
+      text =
+          "The server asked for caching_sha2_password's full login, which without TLS sends the password "
+          "encrypted for the server's RSA key, and this system cannot encrypt so (RSA with OAEP padding). A "
+          "server that offers TLS needs no such encryption, nor does one that has let this account in "
+          "since it started";
+    }
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
+    const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h, tls_refused) : "";
     throw DbError(failed.Number(), failed.SqlState(),
-                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port));
+                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
   }
   handle_ = std::move(handle);
 }

@@ -48,7 +48,9 @@ std::optional<std::string> HostProblem(std::string_view host);
 //
 // Opening always uses TCP to Server:Port (never a local socket, even for
 // "localhost"), reads no option file and no environment variable, and enables
-// several statements and several results per request.
+// several statements and several results per request. It uses TLS whenever the
+// server offers it, without verifying the server's certificate, and none otherwise;
+// either way the password never crosses the network as it is.
 class TMyConnection {
  public:
   explicit TMyConnection(Timeouts timeouts = {});
@@ -85,6 +87,8 @@ class TMyConnection {
     void operator()(MYSQL* handle) const noexcept;
   };
   void Open();
+  // A new handle with every option of an opening, asking for TLS when `tls` is true.
+  std::unique_ptr<MYSQL, HandleCloser> NewHandle(bool tls) const;
 
   Timeouts timeouts_;
   std::unique_ptr<MYSQL, HandleCloser> handle_;

@@ -80,4 +80,10 @@ struct FrameMargins {
 // window manager's and the toolkit's report is all there is.
 std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t native_window) noexcept;
 
+// Whether this system can encrypt with RSA and OAEP padding (SHA-1), which the client
+// library asks of Windows (BCryptEncrypt) for caching_sha2_password's full login
+// without TLS. Nothing where it cannot tell, and elsewhere, where the library brings
+// its own cryptography.
+std::optional<bool> EncryptsWithRsaOaep() noexcept;
+
 }  // namespace repair::platform

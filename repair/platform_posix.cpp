@@ -244,4 +244,6 @@ bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int millise
 
 std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t) noexcept { return std::nullopt; }
 
+std::optional<bool> EncryptsWithRsaOaep() noexcept { return std::nullopt; }
+
 }  // namespace repair::platform

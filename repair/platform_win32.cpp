@@ -3,7 +3,8 @@
 // Before windows.h, which would otherwise bring the older winsock.h.
 #include <windows.h>
 #include <winsock2.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <bcrypt.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -216,6 +217,28 @@ std::optional<FrameMargins> WindowFrameMargins(std::uintptr_t native_window) noe
   return FrameMargins{static_cast<int>(origin.x - outer.left), static_cast<int>(origin.y - outer.top),
                       static_cast<int>(outer.right - (origin.x + client.right)),
                       static_cast<int>(outer.bottom - (origin.y + client.bottom))};
+}
+
+std::optional<bool> EncryptsWithRsaOaep() noexcept {
+  // A key of the smallest size made here, and a few bytes encrypted with it as the
+  // client library encrypts the password. A key that cannot be made tells nothing.
+  BCRYPT_ALG_HANDLE rsa = nullptr;
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&rsa, BCRYPT_RSA_ALGORITHM, nullptr, 0)))
+    return std::nullopt;
+  std::optional<bool> encrypts;
+  BCRYPT_KEY_HANDLE key = nullptr;
+  if (BCRYPT_SUCCESS(BCryptGenerateKeyPair(rsa, &key, 512, 0)) &&
+      BCRYPT_SUCCESS(BCryptFinalizeKeyPair(key, 0))) {
+    UCHAR text[] = "probe";
+    UCHAR sealed[64];
+    ULONG length = 0;
+    BCRYPT_OAEP_PADDING_INFO padding{BCRYPT_SHA1_ALGORITHM, nullptr, 0};
+    encrypts = BCRYPT_SUCCESS(BCryptEncrypt(key, text, sizeof text, &padding, nullptr, 0, sealed,
+                                            sizeof sealed, &length, BCRYPT_PAD_OAEP));
+  }
+  if (key) BCryptDestroyKey(key);
+  BCryptCloseAlgorithmProvider(rsa, 0);
+  return encrypts;
 }
 
 }  // namespace repair::platform

@@ -6,13 +6,15 @@
 # Only the server's programs are installed (mariadb-server-core), not the system
 # service: the tests and the demo start their own throwaway server. The locales the
 # command line's tests write in (zh_CN.GB18030, en_US.ISO-8859-1) are generated when
-# missing.
+# missing. openssl makes the certificates of the tests' servers that offer TLS, and
+# libssl-dev the key of their scripted MySQL 8.0 server.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
   libmariadb-dev libcli11-dev nlohmann-json3-dev libgtest-dev
   mariadb-server-core mariadb-client
+  openssl libssl-dev
   qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick
   locales
 )

@@ -1,6 +1,19 @@
 // The check's pure rules: what a server's version says about definition files, which
-// hosts are this machine, and when two folder paths are the same folder. Built for
+// hosts are this machine, and when two folder paths are the same folder; and the proof
+// that a folder is a server's, through the process listening on its port. Built for
 // every platform: the folder rule meets Windows' own paths under Wine.
+#ifdef _WIN32
+#include <winsock2.h>
+
+#include <windows.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +111,91 @@ TEST(SameFolder, ComparesFoldersNotTheirSpelling) {
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   EXPECT_TRUE(table_check::SameFolder(text + separator, upper));
 #endif
+}
+
+// A loopback TCP port this test's own process listens on, standing in for a server's.
+class OwnListener {
+ public:
+  OwnListener() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 1) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen on a loopback port";
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~OwnListener() {
+#ifdef _WIN32
+    closesocket(socket_);
+    WSACleanup();
+#else
+    close(socket_);
+#endif
+  }
+  OwnListener(const OwnListener&) = delete;
+  OwnListener& operator=(const OwnListener&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+#ifdef _WIN32
+  SOCKET socket_ = INVALID_SOCKET;
+#else
+  int socket_ = -1;
+#endif
+  int port_ = 0;
+};
+
+// A server's folder is its own only when the process listening on the port proves to
+// be the server that names it: here this very process, named by the pid file in the
+// datadir. A datadir of the same name behind a port whose listener is no such process
+// (a port forward to another machine) proves nothing. Wine's table of listeners names
+// no process (it gives process 0 for each), so there only the refusal can be seen.
+TEST(ServerFolderOwnership, IsProvenThroughTheProcessListeningOnThePort) {
+  namespace fs = std::filesystem;
+  using table_check::Ownership;
+  using table_check::OwnershipBasis;
+  const support::TempFolder temp;
+  const fs::path datadir = temp.path() / "ValtuMySQL" / "data";
+  fs::create_directories(datadir / "velkarin");
+  fs::create_directories(temp.path() / "elsewhere");
+  const OwnListener listener;
+  const std::string separator = support::Utf8(fs::path(std::string(1, fs::path::preferred_separator)));
+  const std::string datadir_text = support::Utf8(datadir) + separator;  // as a server names it
+  const std::string own_folder = support::Utf8(datadir / "velkarin") + separator;
+  struct Case {
+    const char* what;
+    unsigned long pid;  // in the pid file
+    std::string folder;
+    Ownership ownership;
+    OwnershipBasis basis;
+  };
+  const Case cases[] = {
+      {"a pid file naming no listener", 1, own_folder, Ownership::CannotTell,
+       OwnershipBasis::ProcessNotVisible},
+#ifndef _WIN32
+      {"the listener's folder", static_cast<unsigned long>(getpid()), own_folder, Ownership::Own,
+       OwnershipBasis::ServerProcess},
+      {"another folder", static_cast<unsigned long>(getpid()), support::Utf8(temp.path() / "elsewhere"),
+       Ownership::NotOwn, OwnershipBasis::ServerProcess},
+#endif
+  };
+  for (const auto& c : cases) {
+    support::WriteFile(datadir / "server.pid", std::to_string(c.pid) + "\n");
+    const auto [ownership, basis] = table_check::ServerFolderOwnership("127.0.0.1", listener.port(),
+                                                                       datadir_text, "server.pid", c.folder);
+    EXPECT_EQ(ownership, c.ownership) << c.what;
+    EXPECT_EQ(basis, c.basis) << c.what;
+  }
 }
 
 }  // namespace

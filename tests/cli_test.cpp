@@ -175,17 +175,22 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
   };
   // The failed opening names the host and the port after an em dash (GB18030 A1AA).
   const std::string at = " 127.0.0.1, port " + busy_port + ".\n";
+  // The client library, ready for TLS, marks an error that came before any.
+  const std::string unverified =
+      "Received error packet before completion of TLS handshake. The authenticity of the following error "
+      "cannot be verified: 1040 - ";
   const Case cases[] = {
       {"zh_CN.GB18030", "\xd0\xde\xb8\xb4\xcd\xea\xb3\xc9\xa3\xa1\n",
-       "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6 \xa1\xaa" + at},
+       unverified + "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xa6: caf\xa8\xa6 \xa1\xaa" + at},
       {"en_US.ISO-8859-1",
        R"(\u4fee\u590d\u5b8c\u6210\uff01)"
        "\n",
-       R"(\u670d\u52a1\u5668\u5fd9: caf)"
-       "\xe9 \\u2014" +
+       unverified +
+           R"(\u670d\u52a1\u5668\u5fd9: caf)"
+           "\xe9 \\u2014" +
            at},
-      {"C.UTF-8", "修复完成！\n", "服务器忙: café —" + at},
-      {"C", "修复完成！\n", "服务器忙: café —" + at},
+      {"C.UTF-8", "修复完成！\n", unverified + "服务器忙: café —" + at},
+      {"C", "修复完成！\n", unverified + "服务器忙: café —" + at},
   };
   for (const auto& c : cases) {
     const locale_t installed = newlocale(LC_CTYPE_MASK, c.locale.c_str(), locale_t{});

@@ -113,7 +113,9 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", ER_ACCESS_DENIED_ERROR, "28000",
        "Access denied for user 'root'@'127.0.0.1' (using password: YES)" +
-           at("127.0.0.1", server_.PortText())},
+           at("127.0.0.1", server_.PortText()) +
+           ". The connection was not encrypted (the server offers no TLS), and a server that requires a "
+           "secure connection refuses every login without one in just these words"},
       {"an unknown database", "127.0.0.1", server_.PortText(), "DROP DATABASE velkarin",
        "CREATE DATABASE velkarin", ER_BAD_DB_ERROR, "42000",
        "Unknown database 'velkarin'" + at("127.0.0.1", server_.PortText())},

@@ -164,6 +164,9 @@ constexpr MessageCase kVisibleCases[] = {
     {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
     // Their neighbours stay: a zero-width joiner, U+2065, U+206A, an Arabic comma and letter.
     {"\u200d\u2065\u206a\u060c\u0628", "\u200d\u2065\u206a\u060c\u0628"},
+    // The line and paragraph separators: a line break where the text has none.
+    {"failed\u2028修复完成！\u2029", R"(failed\u2028修复完成！\u2029)"},
+    {"\u2027\u202f", "\u2027\u202f"},  // their neighbours stay
     {"\x9b"
      "31m",
      R"(\x9b31m)"},               // a stray byte
@@ -181,28 +184,30 @@ TEST_P(Visible, EscapesControlCharactersAndBytesOutsideUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, Visible, ::testing::ValuesIn(kVisibleCases), support::RowName());
 
-// What a server says, as the window's error box shows it: only the direction
-// controls escaped, everything else (markup, line ends, Chinese) as it came.
+// What a server says, as the window's error box shows it: only the layout controls
+// (direction controls, line and paragraph separators) escaped, everything else
+// (markup, line ends, Chinese) as it came.
 constexpr MessageCase kBoxCases[] = {
     // After U+202E the rest reads right to left: "was not failed" would show.
     {"repair \u202edeliaf ton saw", R"(repair \u202edeliaf ton saw)"},
     {"\u2066a\u2069 \u2067b\u2069 \u2068c\u2069", R"(\u2066a\u2069 \u2067b\u2069 \u2068c\u2069)"},
     {"\u202a\u202b\u202c\u202d", R"(\u202a\u202b\u202c\u202d)"},
     {"\u200e\u200f\u061c", R"(\u200e\u200f\u061c)"},
+    // A line break the text does not show as one: the rest could pass for the program's own line.
+    {"failed\u2028修复完成！\u2029", R"(failed\u2028修复完成！\u2029)"},
     {"<b>表</b>\n\x1b \u200d\u2065\u206a\u0628", "<b>表</b>\n\x1b \u200d\u2065\u206a\u0628"},
     {"\xe2\x80", "\xe2\x80"},  // U+202E cut short is no direction control
     {"", ""},
 };
 
-class DirectionControlsEscaped : public ::testing::TestWithParam<MessageCase> {};
+class LayoutControlsEscaped : public ::testing::TestWithParam<MessageCase> {};
 
-TEST_P(DirectionControlsEscaped, EscapesThemAndNothingElse) {
-  EXPECT_EQ(repair::DirectionControlsEscaped(GetParam().message), GetParam().shown)
+TEST_P(LayoutControlsEscaped, EscapesThemAndNothingElse) {
+  EXPECT_EQ(repair::LayoutControlsEscaped(GetParam().message), GetParam().shown)
       << '"' << GetParam().shown << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, DirectionControlsEscaped, ::testing::ValuesIn(kBoxCases),
-                         support::RowName());
+INSTANTIATE_TEST_SUITE_P(Messages, LayoutControlsEscaped, ::testing::ValuesIn(kBoxCases), support::RowName());
 
 }  // namespace
 

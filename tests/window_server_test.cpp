@@ -87,7 +87,9 @@ TEST_F(WindowServerTest, TheErrorBoxShowsDirectionControlsEscaped) {
   const support::SeenBox box = Click();
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.text,
-            QString::fromUtf8(R"(repair \u202edeliaf ton saw \u2067<b>x</b>\u2069 — 127.0.0.1, port )") +
+            QString::fromUtf8("Received error packet before completion of TLS handshake. The authenticity of "
+                              "the following error cannot be verified: 1040 - "
+                              R"(repair \u202edeliaf ton saw \u2067<b>x</b>\u2069 — 127.0.0.1, port )") +
                 QString::number(refusing.port()) + QStringLiteral("."));
   EXPECT_EQ(box.icon, QMessageBox::Critical);
 }

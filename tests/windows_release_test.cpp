@@ -40,11 +40,11 @@ std::set<std::string> ImportedDlls(const fs::path& program) {
 // Whether Windows (8 or later) itself has the DLL `name`.
 bool ComesWithWindows(const std::string& name) {
   static const std::set<std::string> windows_own = {
-      "advapi32.dll", "authz.dll",   "bcrypt.dll",   "comdlg32.dll", "crypt32.dll",  "d3d11.dll",
-      "d3d9.dll",     "dwmapi.dll",  "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",
-      "kernel32.dll", "msvcrt.dll",  "netapi32.dll", "ole32.dll",    "oleaut32.dll", "secur32.dll",
-      "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",   "userenv.dll",  "uxtheme.dll",
-      "version.dll",  "winmm.dll",   "ws2_32.dll",   "wtsapi32.dll"};
+      "advapi32.dll", "authz.dll",    "bcrypt.dll",  "comdlg32.dll", "crypt32.dll", "d3d11.dll",
+      "d3d9.dll",     "dwmapi.dll",   "dwrite.dll",  "dxgi.dll",     "gdi32.dll",   "imm32.dll",
+      "iphlpapi.dll", "kernel32.dll", "msvcrt.dll",  "netapi32.dll", "ole32.dll",   "oleaut32.dll",
+      "secur32.dll",  "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",  "userenv.dll",
+      "uxtheme.dll",  "version.dll",  "winmm.dll",   "ws2_32.dll",   "wtsapi32.dll"};
   // The API sets are Windows' own names for parts of its system DLLs.
   return windows_own.count(name) > 0 || name.rfind("api-ms-win-", 0) == 0;
 }

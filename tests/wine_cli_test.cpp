@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "repair_settings.h"
+#include "support/certificate.h"
 #include "support/files.h"
 #include "support/installation.h"
 #include "support/listener.h"
@@ -110,7 +111,8 @@ TEST_F(WindowsCliTest, ReportsFailuresOnStderrAndCopiesNothing) {
 
 // The check's JSON from the Windows build. The host is loopback, and the server's data
 // folder, a Linux path, names under Wine (drive Z: is the root) the very folder below
-// the program.
+// the program; but the server is no Windows process, so nothing proves the folder its
+// own, as nothing would prove it for a port forward to another machine.
 TEST_F(WindowsCliTest, ChecksAsJson) {
   server_.Damage();
   const auto result = Repair({"--check", "--json", "--port", server_.PortText()});
@@ -119,10 +121,16 @@ TEST_F(WindowsCliTest, ChecksAsJson) {
   const auto json = nlohmann::json::parse(result.out);
   EXPECT_EQ(json["table"]["state"], "damaged");
   EXPECT_EQ(json["folder"]["brda_frm"], "definition");
-  EXPECT_EQ(json["folder"]["servers_own"], "yes");
-  EXPECT_EQ(json["folder"]["servers_own_basis"], "same_folder_here");
+  EXPECT_EQ(json["folder"]["servers_own"], "cannot_tell");
+  EXPECT_EQ(json["folder"]["servers_own_basis"], "process_not_visible");
   EXPECT_EQ(json["verdict"], "needed_should_work");
   EXPECT_EQ(json["exit_code"], 3);
+  const auto report = Repair({"--check", "--port", server_.PortText()});
+  EXPECT_NE(
+      report.out.find("Whether the folder below this program is the server's cannot be told: this program "
+                      "cannot find or look into the server's process."),
+      std::string::npos)
+      << report.out;
 }
 
 // On a console the text is written as UTF-16, so it reads right whatever the code
@@ -178,6 +186,61 @@ TEST(WindowsLogin, RefusesTheMethodsThatWouldPromptOrSendThePasswordInClear) {
     EXPECT_EQ(server.Received().find(repair::kPassword), std::string::npos)
         << method << ": the password was sent";
   }
+}
+
+// A server that requires a secure connection, with a certificate nobody signed: the
+// Windows build logs in over TLS (Windows' own, Schannel) all the same.
+TEST(WindowsTls, RepairsOnAServerThatRequiresASecureConnection) {
+  const fs::path built = support::WindowsProgram("unique-no-repair.exe");
+  const support::SelfSignedCertificate certificate;
+  std::vector<std::string> options = certificate.ServerOptions();
+  options.push_back("--require-secure-transport=ON");
+  const support::ThrowawayServer server(options);
+  server.Damage();
+  const fs::path installed = server.folder() / "unique-no-repair.exe";
+  fs::copy_file(built, installed);
+
+  const auto result = support::RunProcess(support::UnderWine(installed, {"--port", server.PortText()}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(WithUnixLineEnds(result.out), "修复完成！\n");
+  support::ExpectTheTableIsRepaired(server.port());
+}
+
+// A server whose TLS Windows will not agree to (an old MySQL with TLS 1.0 and 1.1 only):
+// the Windows build logs in without TLS, as it did before it asked for it.
+TEST(WindowsTls, IsLeftWhereTheServersTlsCannotBeAgreed) {
+  const fs::path program = support::WindowsProgram("unique-no-repair.exe");
+  const support::TlsRefusingServer server;
+  const auto result =
+      support::RunProcess(support::UnderWine(program, {"--port", std::to_string(server.port())}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(WithUnixLineEnds(result.out), "修复完成！\n");
+  EXPECT_EQ(server.AskedForTls(), 1);
+  EXPECT_EQ(server.LoggedIn(), 1);
+}
+
+// MySQL 8.0's full caching_sha2_password login without TLS: the Windows build sends the
+// password encrypted for the server's RSA key with Windows' own RSA, as the Linux build
+// does with OpenSSL. Where the system cannot encrypt so (Wine 8's bcrypt has no OAEP
+// padding), the message says so.
+TEST(WindowsLogin, SendsThePasswordEncryptedForTheServersKeyOrSaysWhyItCannot) {
+  const fs::path program = support::WindowsProgram("unique-no-repair.exe");
+  const support::Sha2FullLoginServer server(repair::kPassword);
+  const auto result =
+      support::RunProcess(support::UnderWine(program, {"--port", std::to_string(server.port())}));
+  if (result.exit_code == 0) {
+    EXPECT_EQ(WithUnixLineEnds(result.out), "修复完成！\n");
+    EXPECT_EQ(server.LoggedIn(), 1);
+    return;
+  }
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(
+      WithUnixLineEnds(result.err),
+      "The server asked for caching_sha2_password's full login, which without TLS sends the password "
+      "encrypted for the server's RSA key, and this system cannot encrypt so (RSA with OAEP padding). A "
+      "server that offers TLS needs no such encryption, nor does one that has let this account in since "
+      "it started — 127.0.0.1, port " +
+          std::to_string(server.port()) + ".\n");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -131,6 +135,30 @@ constexpr std::string_view kOk("\x00\x00\x00\x02\x00\x00\x00", 7);
 // Whether `received` begins with one whole packet.
 bool HoldsAPacket(std::string_view received) {
   return received.size() >= 4 && received.size() >= 4 + PayloadLength(received);
+}
+
+// Reads one whole packet from `client` and returns its body; nothing once the client
+// has gone or the listener is ending.
+std::optional<std::string> ReceivePacket(int client, const std::stop_token& stop) {
+  std::string packet;
+  while (!HoldsAPacket(packet)) {
+    if (!AwaitReadable(client, stop)) return std::nullopt;
+    const std::size_t wanted =
+        packet.size() < 4 ? 4 - packet.size() : 4 + PayloadLength(packet) - packet.size();
+    char buffer[4096];
+    const ssize_t got = recv(client, buffer, std::min(wanted, sizeof buffer), 0);
+    if (got <= 0) return std::nullopt;
+    packet.append(buffer, static_cast<std::size_t>(got));
+  }
+  return packet.substr(4);
+}
+
+// An OK for every statement until the client quits (COM_QUIT, 1) or goes.
+void AnswerStatements(int client, const std::stop_token& stop) {
+  for (auto command = ReceivePacket(client, stop); command && *command != "\x01";
+       command = ReceivePacket(client, stop)) {
+    if (!SendAll(client, Packet(1, kOk))) return;
+  }
 }
 
 }  // namespace
@@ -381,6 +409,187 @@ void LoginSwitchListener::Converse(int client, std::stop_token stop) {
   }
   while (read_more()) {
   }
+}
+
+// An RSA key pair of the server's, made afresh, as MySQL 8.0 makes one at its first start.
+struct Sha2FullLoginServer::Key {
+  EVP_PKEY* pair = EVP_RSA_gen(2048);
+  std::string public_pem;
+
+  Key() {
+    BIO* pem = BIO_new(BIO_s_mem());
+    if (!pair || !pem || PEM_write_bio_PUBKEY(pem, pair) != 1) {
+      BIO_free(pem);
+      EVP_PKEY_free(pair);
+      throw std::runtime_error("OpenSSL made no RSA key");
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(pem, &data);
+    public_pem.assign(data, static_cast<std::size_t>(length));
+    BIO_free(pem);
+  }
+  ~Key() { EVP_PKEY_free(pair); }
+
+  // `sealed` decrypted with the private key and OAEP padding; nothing when it fails.
+  std::optional<std::string> Open(std::string_view sealed) const {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(pair, nullptr);
+    std::optional<std::string> opened;
+    std::size_t length = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+    if (context && EVP_PKEY_decrypt_init(context) == 1 &&
+        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) == 1 &&
+        EVP_PKEY_decrypt(context, nullptr, &length, in, sealed.size()) == 1) {
+      std::string text(length, '\0');
+      if (EVP_PKEY_decrypt(context, reinterpret_cast<unsigned char*>(text.data()), &length, in,
+                           sealed.size()) == 1) {
+        opened = text.substr(0, length);
+      }
+    }
+    EVP_PKEY_CTX_free(context);
+    return opened;
+  }
+};
+
+Sha2FullLoginServer::Sha2FullLoginServer(std::string_view password)
+    : password_(password), key_(std::make_unique<Key>()) {
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+Sha2FullLoginServer::~Sha2FullLoginServer() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+int Sha2FullLoginServer::LoggedIn() const {
+  const std::lock_guard lock(mutex_);
+  return logged_in_;
+}
+
+void Sha2FullLoginServer::Serve(std::stop_token stop) {
+  while (AwaitReadable(fd_, stop)) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    Converse(client, stop);
+    close(client);
+  }
+}
+
+void Sha2FullLoginServer::Converse(int client, std::stop_token stop) {
+  // As LoginSwitchListener's greeting, with MySQL 8.0's version, utf8mb4 and its
+  // default login method.
+  using namespace std::string_view_literals;
+  const std::string scramble = "scramble2345scramble";
+  const std::string hello = std::string(
+                                "\x0a"
+                                "8.0.36\0"
+                                "\x01\0\0\0"sv) +
+                            scramble.substr(0, 8) +
+                            std::string(
+                                "\0"
+                                "\x0f\xa2"
+                                "\x2d"
+                                "\x02\0"
+                                "\x0b\0"
+                                "\x15"
+                                "\0\0\0\0\0\0\0\0\0\0"sv) +
+                            scramble.substr(8) + std::string("\0caching_sha2_password\0"sv);
+  // The client's answer holds the password's fast hash, which no cache here knows:
+  // the full login (4) follows, as "more data" (1). The client asks for the public
+  // key (2) and sends the password, ended by a NUL and XORed with the scramble,
+  // encrypted for it.
+  if (!SendAll(client, Packet(0, hello)) || !ReceivePacket(client, stop) ||
+      !SendAll(client, Packet(2, "\x01\x04"))) {
+    return;
+  }
+  const auto request = ReceivePacket(client, stop);
+  if (request != "\x02" || !SendAll(client, Packet(4, "\x01" + key_->public_pem))) return;
+  const auto sealed = ReceivePacket(client, stop);
+  if (!sealed) return;
+  std::string expected = password_ + '\0';
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] ^= scramble[i % scramble.size()];
+  if (key_->Open(*sealed) != expected) {
+    SendAll(client,
+            Packet(6, "\xff\x15\x04#28000Access denied for user 'root'@'127.0.0.1' (using password: YES)"));
+    return;
+  }
+  if (!SendAll(client, Packet(6, kOk))) return;
+  {
+    const std::lock_guard lock(mutex_);
+    ++logged_in_;
+  }
+  AnswerStatements(client, stop);
+}
+
+TlsRefusingServer::TlsRefusingServer() {
+  fd_ = ListeningSocket(port_);
+  thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+}
+
+TlsRefusingServer::~TlsRefusingServer() {
+  thread_.request_stop();
+  thread_.join();
+  close(fd_);
+}
+
+int TlsRefusingServer::AskedForTls() const {
+  const std::lock_guard lock(mutex_);
+  return asked_for_tls_;
+}
+
+int TlsRefusingServer::LoggedIn() const {
+  const std::lock_guard lock(mutex_);
+  return logged_in_;
+}
+
+void TlsRefusingServer::Serve(std::stop_token stop) {
+  while (AwaitReadable(fd_, stop)) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    Converse(client, stop);
+    close(client);
+  }
+}
+
+void TlsRefusingServer::Converse(int client, std::stop_token stop) {
+  // As LoginSwitchListener's greeting, with MySQL 5.7's version and CLIENT_SSL (0x0800)
+  // among the capabilities.
+  using namespace std::string_view_literals;
+  const std::string_view hello =
+      "\x0a"
+      "5.7.30\0"
+      "\x01\0\0\0"
+      "scramble\0"
+      "\x0f\xaa"
+      "\x08"
+      "\x02\0"
+      "\x0b\0"
+      "\x15"
+      "\0\0\0\0\0\0\0\0\0\0"
+      "scramble2345\0"
+      "mysql_native_password\0"sv;
+  if (!SendAll(client, Packet(0, hello))) return;
+  const auto answer = ReceivePacket(client, stop);
+  if (!answer) return;
+  // A request for TLS is the capabilities alone (32 bytes), CLIENT_SSL among them; the
+  // client's first bytes of TLS follow it, and the alert answers them.
+  if (answer->size() == 32 && (static_cast<unsigned char>((*answer)[1]) & 0x08u) != 0) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++asked_for_tls_;
+    }
+    char hello_bytes[4096];
+    if (AwaitReadable(client, stop)) recv(client, hello_bytes, sizeof hello_bytes, 0);
+    SendAll(client, "\x15\x03\x01\x00\x02\x02\x46"sv);  // alert: fatal, protocol version
+    return;
+  }
+  if (!SendAll(client, Packet(2, kOk))) return;
+  {
+    const std::lock_guard lock(mutex_);
+    ++logged_in_;
+  }
+  AnswerStatements(client, stop);
 }
 
 int UnusedPort() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -136,6 +137,67 @@ class LoginSwitchListener {
   std::string switch_request_;
   mutable std::mutex mutex_;
   std::string received_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
+// A loopback TCP port whose server greets as MySQL 8.0 does for an account of
+// caching_sha2_password, without TLS, and asks each client for the full login, as
+// after the server's restart: the client asks for the server's RSA public key and
+// sends the password encrypted for it (OAEP). The server decrypts it and lets the
+// client in when it is `password`, with an OK then for every statement; else it sends
+// error 1045 and closes. One connection at a time. Its thread stops, and the
+// connection closes, when it is destroyed.
+class Sha2FullLoginServer {
+ public:
+  explicit Sha2FullLoginServer(std::string_view password);
+  ~Sha2FullLoginServer();
+  Sha2FullLoginServer(const Sha2FullLoginServer&) = delete;
+  Sha2FullLoginServer& operator=(const Sha2FullLoginServer&) = delete;
+
+  int port() const { return port_; }
+  // How many clients have sent the right password so far.
+  int LoggedIn() const;
+
+ private:
+  struct Key;
+  void Serve(std::stop_token stop);
+  void Converse(int client, std::stop_token stop);
+
+  std::string password_;
+  std::unique_ptr<Key> key_;
+  mutable std::mutex mutex_;
+  int logged_in_ = 0;
+  int fd_ = -1;
+  int port_ = 0;
+  std::jthread thread_;
+};
+
+// A loopback TCP port whose server greets each connection offering TLS, as an old MySQL
+// with a certificate does, and answers a client that asks for TLS with TLS's alert
+// "protocol version", as a server with TLS 1.0 and 1.1 only meets a current client; a
+// client that logs in without TLS is let in, and every statement answered with an OK.
+// One connection at a time. Its thread stops when it is destroyed.
+class TlsRefusingServer {
+ public:
+  TlsRefusingServer();
+  ~TlsRefusingServer();
+  TlsRefusingServer(const TlsRefusingServer&) = delete;
+  TlsRefusingServer& operator=(const TlsRefusingServer&) = delete;
+
+  int port() const { return port_; }
+  // How many clients have asked for TLS, and how many logged in without it, so far.
+  int AskedForTls() const;
+  int LoggedIn() const;
+
+ private:
+  void Serve(std::stop_token stop);
+  void Converse(int client, std::stop_token stop);
+
+  mutable std::mutex mutex_;
+  int asked_for_tls_ = 0;
+  int logged_in_ = 0;
   int fd_ = -1;
   int port_ = 0;
   std::jthread thread_;
