@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "application.h"
+#include "frame_margins.h"
 #include "message_text.h"
 #include "platform.h"
 #include "repair_settings.h"
@@ -135,7 +136,7 @@ std::optional<QMargins> TForm1::Frame() const {
   if (!isVisible()) return std::nullopt;
   // Windows tells the frame it draws; its pixels are Qt's times the screen's scale.
   if (QGuiApplication::platformName() == QLatin1String("windows")) {
-    const auto drawn = repair::platform::WindowFrameMargins(static_cast<std::uintptr_t>(winId()));
+    const auto drawn = app::WindowFrameMargins(static_cast<std::uintptr_t>(winId()));
     if (!drawn) return std::nullopt;
     const double scale = devicePixelRatioF();
     const auto logical = [scale](int pixels) { return static_cast<int>(std::lround(pixels / scale)); };

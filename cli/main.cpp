@@ -14,6 +14,7 @@
 
 #include "check_json.h"
 #include "check_report.h"
+#include "console.h"
 #include "double_click.h"
 #include "judgement.h"
 #include "message_text.h"
@@ -54,15 +55,15 @@ std::string Quoted(std::string_view text) {
 // Everything this program says goes through here: the texts of servers, of the client
 // library and of CLI11 can hold what others typed, which a terminal must only show.
 // Returns whether the whole line was written.
-bool Tell(repair::platform::Stream stream, std::string_view text) {
-  return repair::platform::WriteLine(stream, repair::Visible(text));
+bool Tell(cli::console::Stream stream, std::string_view text) {
+  return cli::console::WriteLine(stream, repair::Visible(text));
 }
 
 // Writes `lines` to standard output, stopping at the first that cannot be written
 // whole; then says so on standard error, naming `what` was lost, and returns
 // kExitOutputLost. Otherwise returns `exit_code`.
 int TellAll(const std::vector<std::string>& lines, std::string_view what, int exit_code) {
-  using repair::platform::Stream;
+  using cli::console::Stream;
   for (const std::string& line : lines) {
     if (!Tell(Stream::Output, line)) {
       Tell(Stream::Error,
@@ -107,7 +108,7 @@ std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vecto
 }  // namespace
 
 int main(int argc, char** argv) {
-  using repair::platform::Stream;
+  using cli::console::Stream;
 #ifndef _WIN32
   // WriteLine writes in the charset of the locale's LC_CTYPE, the terminal's; a program
   // runs in the "C" locale until it takes the user's. Windows needs no locale: there
@@ -138,13 +139,13 @@ int main(int argc, char** argv) {
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
   // locale's charset, which setlocale above has taken).
-  std::vector<std::string> arguments = repair::platform::Arguments(argc, argv);
+  std::vector<std::string> arguments = cli::console::Arguments(argc, argv);
   // Started by a double-click: a repair would run unseen in a console that closes when
   // it ends. What this program is, and how to run it, is said instead.
-  if (repair::ExplainsInsteadOfRepairing(repair::platform::HasConsoleOfItsOwn(),
-                                         static_cast<int>(arguments.size()) - 1)) {
-    for (const std::string_view line : repair::kDoubleClickExplanation) Tell(Stream::Output, line);
-    repair::platform::WaitForEnter(repair::kExplanationWait);
+  if (cli::ExplainsInsteadOfRepairing(cli::console::HasConsoleOfItsOwn(),
+                                      static_cast<int>(arguments.size()) - 1)) {
+    for (const std::string_view line : cli::kDoubleClickExplanation) Tell(Stream::Output, line);
+    cli::console::WaitForEnter(cli::kExplanationWait);
     return kExitUsage;
   }
 

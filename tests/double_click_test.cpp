@@ -18,7 +18,7 @@ class DoubleClickRule : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(DoubleClickRule, ExplainsOnlyInAConsoleOfItsOwnWithoutArguments) {
   const StartCase& c = GetParam();
-  EXPECT_EQ(repair::ExplainsInsteadOfRepairing(c.has_console_of_its_own, c.argument_count), c.explains);
+  EXPECT_EQ(cli::ExplainsInsteadOfRepairing(c.has_console_of_its_own, c.argument_count), c.explains);
 }
 
 const StartCase kStartCases[] = {

@@ -6,7 +6,7 @@
 // What the command-line program does when it was started by a double-click: Explorer
 // gives it a console of its own, which closes, unread, the moment it ends. A repair
 // run there would throw the table's rows away unseen.
-namespace repair {
+namespace cli {
 
 // Whether the command-line program, given `argument_count` arguments (its own name
 // not counted), explains itself instead of repairing: so when it has a console of its
@@ -35,4 +35,4 @@ inline constexpr std::string_view kDoubleClickExplanation[] = {
 // without end.
 inline constexpr std::chrono::minutes kExplanationWait{10};
 
-}  // namespace repair
+}  // namespace cli

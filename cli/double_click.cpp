@@ -1,9 +1,9 @@
 #include "double_click.h"
 
-namespace repair {
+namespace cli {
 
 bool ExplainsInsteadOfRepairing(bool has_console_of_its_own, int argument_count) {
   return has_console_of_its_own && argument_count == 0;
 }
 
-}  // namespace repair
+}  // namespace cli
