@@ -137,7 +137,7 @@ class Reader {
   void EnsureWithinDeadline() const {
     if (std::chrono::steady_clock::now() < limits_.deadline) return;
     const auto seconds = limits_.whole.count();
-    throw DbError(CR_SERVER_LOST, "HY000",
+    throw DbError(DbError::Origin::Layer, CR_SERVER_LOST, "HY000",
                   std::string(limits_.what) + " did not finish within " + std::to_string(seconds) +
                       (seconds == 1 ? " second" : " seconds"));
   }
@@ -146,14 +146,6 @@ class Reader {
   repair::TMyQuery query_;
   repair::TMyQuery::Limits limits_;
 };
-
-// Whether the server itself refused a statement (a finding), as opposed to the client
-// library or this layer failing (the check cannot go on): the library's numbers are
-// 2000 to 2999, this layer's 0.
-bool FromServer(const DbError& error) {
-  const unsigned number = error.Number();
-  return number != DbError::kLayerError && (number < 2000 || number > 2999);
-}
 
 // MySQL's number for a statement stopped by max_execution_time; MariaDB's header has
 // no name for it.
@@ -229,7 +221,7 @@ ServerFacts ReadServer(Reader& reader) {
       }
       server.rights = std::move(rights);
     } catch (const DbError& error) {
-      if (!FromServer(error)) throw;
+      if (!error.FromServer()) throw;
     }
   }
   return server;
@@ -295,7 +287,7 @@ std::optional<bool> ShapedAsBrda(Reader& reader, std::string_view definition) {
     if (ColumnsAndKeys(brda).empty()) return std::nullopt;
     return ColumnsAndKeys(brda) == ColumnsAndKeys(definition);
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     return std::nullopt;
   }
 }
@@ -307,7 +299,7 @@ std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::optional<ServerV
     if (!count) return std::nullopt;
     return *count > 0;
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     return std::nullopt;  // a server without that view (5.5), or a right the account lacks
   }
 }
@@ -321,7 +313,7 @@ std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader,
     }
     return holders;
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     return std::nullopt;  // the plugin or the view is not there, or the account may not read it
   }
 }
@@ -370,7 +362,7 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
     }
     table.state = TableState::Usable;
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     // A lock wait says nothing about the table's definition, nor does a refusal.
     if (IsLockWait(error)) {
       table.state = TableState::InUse;
@@ -378,10 +370,10 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
       table.state = TableState::Absent;
     } else if (RefusedOrInterrupted(error)) {
       table.state = TableState::NotRead;
-      table.error = error.what();
+      table.error = error.Text();
     } else {
       table.state = TableState::Unreadable;
-      table.error = error.what();
+      table.error = error.Text();
     }
   }
 }
@@ -393,10 +385,10 @@ void NotListed(Reader& reader, TableFacts& table) {
   try {
     reader.Read(kDefinitionQuery);
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     if (RefusedOrInterrupted(error)) {
       table.state = TableState::NotRead;
-      table.error = error.what();
+      table.error = error.Text();
     }
   }
 }
@@ -438,7 +430,7 @@ std::optional<std::uint64_t> LowerCaseTableNames(Reader& reader) {
   try {
     return NumberAt(reader.Read(kLowerCaseNamesQuery), 1);
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     return std::nullopt;
   }
 }
@@ -467,7 +459,7 @@ AccountFacts ReadAccount(Reader& reader) {
     }
     account.repair_rights = std::move(rights);
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
   }
   const auto none_there = [](const DbError& error) {
     const unsigned number = error.Number();
@@ -479,13 +471,13 @@ AccountFacts ReadAccount(Reader& reader) {
   try {
     roles = NumberAt(reader.Read(kEnabledRolesQuery), 0).value_or(1) > 0;
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     if (none_there(error)) roles = false;
   }
   try {
     public_grants = !reader.Read(kPublicGrantsQuery).empty();
   } catch (const DbError& error) {
-    if (!FromServer(error)) throw;
+    if (!error.FromServer()) throw;
     if (none_there(error)) public_grants = false;
   }
   if (roles == true || public_grants == true) {

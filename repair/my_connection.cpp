@@ -303,7 +303,7 @@ void TMyConnection::SetConnected(bool connected) {
 std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(bool tls) const {
   // Owned before anything can fail, so every exit frees it.
   std::unique_ptr<MYSQL, HandleCloser> handle(mysql_init(nullptr));
-  if (!handle) throw DbError(CR_OUT_OF_MEMORY, "HY000", "Out of memory");
+  if (!handle) throw DbError(DbError::Origin::Client, CR_OUT_OF_MEMORY, "HY000", "Out of memory");
   MYSQL* h = handle.get();
   // Connector/C reads an option file only when asked to, so none is named here.
   const unsigned protocol = MYSQL_PROTOCOL_TCP;
@@ -389,13 +389,13 @@ void TMyConnection::Open() {
   if (!in_time) {
     CutOff(h);
     const std::string address = Server.find(':') == std::string::npos ? Server : "[" + Server + "]";
-    throw DbError(kOutOfTime, "HY000",
+    throw DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
                   "Opening the connection to " + address + ":" + std::to_string(Port) +
                       " did not finish within " + SecondsText(timeouts_.connect));
   }
   if (!connected) {
     const DbError failed = DbError::FromHandle(h);
-    std::string text = failed.what();
+    std::string text = failed.Text();
     if (failed.Number() == CR_PLUGIN_NOT_ALLOWED) {
       // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
       // its own login answer in its place: only the number and the state are kept.
@@ -413,15 +413,15 @@ void TMyConnection::Open() {
     // The library's text names the host at most; a wrong port is the commonest
     // mistake, so the failure names both after that text, which stays whole.
     const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h, tls_refused) : "";
-    throw DbError(failed.Number(), failed.SqlState(),
-                  text + " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
+    throw DbError(failed.GetOrigin(), failed.Number(), failed.SqlState(), text,
+                  " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
   }
   handle_ = std::move(handle);
 }
 
 void TMyQuery::Execute() {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
-  if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
+  if (!h) throw DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
 
   // One deadline for the request and all its results.
   const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
@@ -431,7 +431,8 @@ void TMyQuery::Execute() {
     CutOff(h);
     // A connection left in the middle of a result is of no further use.
     Connection->SetConnected(false);
-    throw DbError(kOutOfTime, "HY000", "The script did not finish within " + SecondsText(bound));
+    throw DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
+                  "The script did not finish within " + SecondsText(bound));
   };
 
   Send(h, SQL, within_bound);
@@ -449,7 +450,7 @@ void TMyQuery::Execute() {
 
 TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
-  if (!h) throw DbError(CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
+  if (!h) throw DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
 
   const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
   const Clock::time_point own_deadline = Clock::now() + bound;
@@ -470,7 +471,7 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
   const auto within_bound = [&](auto start, auto resume) {
     if (FinishesBy(h, deadline, start, resume)) return;
     const bool whole = limits.deadline <= own_deadline;
-    give_up(DbError(kOutOfTime, "HY000",
+    give_up(DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
                     std::string(whole ? limits.what : "The statement") + " did not finish within " +
                         SecondsText(whole ? limits.whole : bound)));
   };
@@ -509,7 +510,7 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
       }
       // Read to its end (or failed): freeing it reads nothing more.
       const bool broken = mysql_errno(h) != 0;
-      const DbError error = broken ? DbError::FromHandle(h) : DbError(0, "", "");
+      const DbError error = broken ? DbError::FromHandle(h) : DbError::Layer("");
       mysql_free_result(std::exchange(result, nullptr));
       if (broken) throw error;
     } else if (mysql_field_count(h) != 0) {

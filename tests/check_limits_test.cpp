@@ -36,7 +36,7 @@ repair::DbError CheckFails(const ScriptedServer& server) {
     return error;
   }
   ADD_FAILURE() << "the check ended normally";
-  return repair::DbError(0, "", "");
+  return repair::DbError::Layer("");
 }
 
 TEST(CheckLimits, ATricklingServerMeetsTheWholeChecksDeadline) {

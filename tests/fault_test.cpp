@@ -73,6 +73,7 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     std::string port_text;
     std::string prepare;  // run by an administrator before the run
     std::string undo;     // and after it
+    DbError::Origin origin;
     unsigned number;
     std::string sql_state;
     std::string message;
@@ -85,39 +86,43 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
   const std::string unused_port = std::to_string(support::UnusedPort());
   const Case cases[] = {
       // The errno of the refused connect, ECONNREFUSED (111).
-      {"no listener", "127.0.0.1", unused_port, "", "", CR_CONNECTION_ERROR, "HY000",
+      {"no listener", "127.0.0.1", unused_port, "", "", DbError::Origin::Client, CR_CONNECTION_ERROR, "HY000",
        "Can't connect to server on '127.0.0.1' (111)" + at("127.0.0.1", unused_port)},
       // The whole opening has the connect bound, and a byte now and then does not
       // stretch it; the layer's own deadline ends it, ahead of the library's bound on
       // the single wait for the greeting.
-      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "", CR_SERVER_LOST,
-       "HY000", out_of_time(silent.port()), true},
+      {"a listener that never greets", "127.0.0.1", std::to_string(silent.port()), "", "",
+       DbError::Origin::Layer, CR_SERVER_LOST, "HY000", out_of_time(silent.port()), true},
       {"a listener that trickles its greeting", "127.0.0.1", std::to_string(trickling.port()), "", "",
-       CR_SERVER_LOST, "HY000", out_of_time(trickling.port()), true},
-      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "", CR_UNKNOWN_HOST,
-       "HY000",
+       DbError::Origin::Layer, CR_SERVER_LOST, "HY000", out_of_time(trickling.port()), true},
+      {"a host that does not resolve", "no-such-host.invalid", server_.PortText(), "", "",
+       DbError::Origin::Client, CR_UNKNOWN_HOST, "HY000",
        "Unknown server host 'no-such-host.invalid' (-2)" + at("no-such-host.invalid", server_.PortText())},
       // The library quotes at most 100 bytes of the host, and so does the layer.
-      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "", CR_UNKNOWN_HOST,
-       "HY000",
+      {"a host of 10,000 characters", std::string(10'000, 'h'), server_.PortText(), "", "",
+       DbError::Origin::Client, CR_UNKNOWN_HOST, "HY000",
        "Unknown server host '" + std::string(100, 'h') + "' (-2)" +
            at(std::string(100, 'h') + "…", server_.PortText())},
-      {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", CR_UNKNOWN_HOST, "HY000",
+      {"a host in Chinese", "数据库服务器", server_.PortText(), "", "", DbError::Origin::Client,
+       CR_UNKNOWN_HOST, "HY000",
        "Unknown server host '数据库服务器' (-2)" + at("数据库服务器", server_.PortText())},
       // Connector/C would read these as options and as a list of hosts with ports.
       {"a host text with options", "127.0.0.1;init-command=DO 1", server_.PortText(), "", "",
-       DbError::kLayerError, "HY000", "The host name contains \";\", which no host name has"},
+       DbError::Origin::Layer, DbError::kLayerError, "HY000",
+       "The host name contains \";\", which no host name has"},
       {"a host text with a list", "no-such-host.invalid,127.0.0.1:" + server_.PortText(), "1", "", "",
-       DbError::kLayerError, "HY000", "The host name contains \",\", which no host name has"},
+       DbError::Origin::Layer, DbError::kLayerError, "HY000",
+       "The host name contains \",\", which no host name has"},
       {"a wrong password", "127.0.0.1", server_.PortText(),
        "ALTER USER root@'127.0.0.1' IDENTIFIED BY 'another'",
-       "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", ER_ACCESS_DENIED_ERROR, "28000",
+       "ALTER USER root@'127.0.0.1' IDENTIFIED BY '" + password + "'", DbError::Origin::Server,
+       ER_ACCESS_DENIED_ERROR, "28000",
        "Access denied for user 'root'@'127.0.0.1' (using password: YES)" +
            at("127.0.0.1", server_.PortText()) +
            ". The connection was not encrypted (the server offers no TLS), and a server that requires a "
            "secure connection refuses every login without one in just these words"},
       {"an unknown database", "127.0.0.1", server_.PortText(), "DROP DATABASE velkarin",
-       "CREATE DATABASE velkarin", ER_BAD_DB_ERROR, "42000",
+       "CREATE DATABASE velkarin", DbError::Origin::Server, ER_BAD_DB_ERROR, "42000",
        "Unknown database 'velkarin'" + at("127.0.0.1", server_.PortText())},
   };
   auto admin = Sql("mysql");
@@ -127,6 +132,7 @@ TEST_F(FaultTest, AnOpenThatFailsIsReportedCopiesNothingAndTheNextRunRepairs) {
     const DbError error = Failure([&] { Run(c.host, c.port_text); });
     const auto elapsed = Clock::now() - start;
 
+    EXPECT_EQ(error.GetOrigin(), c.origin) << c.what;
     EXPECT_EQ(error.Number(), c.number) << c.what;
     EXPECT_EQ(error.SqlState(), c.sql_state) << c.what;
     EXPECT_EQ(error.what(), c.message) << c.what;

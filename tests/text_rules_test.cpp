@@ -140,10 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCas
 // of the program's own, whose last character gets none.
 TEST(ShownError, PutsTheNoteAfterTheMessageAndItsFullStop) {
   const std::string note(repair::kScriptMayHaveRunInPart);
-  const repair::DbError lost(2013, "HY000", "Lost connection to server during query");
+  const repair::DbError lost(repair::DbError::Origin::Client, 2013, "HY000",
+                             "Lost connection to server during query");
   EXPECT_EQ(repair::ShownError(lost.WithNote(note)), "Lost connection to server during query. " + note);
   EXPECT_EQ(repair::ShownError(lost), "Lost connection to server during query.");
-  EXPECT_EQ(repair::ShownError(repair::DbError(2013, "HY000", "x)").WithNote(note)), "x) " + note);
+  EXPECT_EQ(repair::ShownError(
+                repair::DbError(repair::DbError::Origin::Client, 2013, "HY000", "x)").WithNote(note)),
+            "x) " + note);
   EXPECT_EQ(repair::ShownError(std::runtime_error("x")), "x.");
 }
 

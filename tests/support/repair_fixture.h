@@ -50,7 +50,7 @@ class RepairFixture : public ::testing::Test {
       return error;
     }
     ADD_FAILURE() << "no DbError was raised";
-    return repair::DbError(0, "", "");
+    return repair::DbError::Layer("");
   }
 
   // The run an operator makes next, with the usual host and port, repairs the table.
