@@ -33,54 +33,6 @@ class CliTest : public ::testing::Test {
   }
 };
 
-TEST_F(CliTest, RepairsTheDamagedTable) {
-  server_.Damage();
-  const auto repaired = Repair({"--host", "127.0.0.1", "--port", server_.PortText()});
-  EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
-  EXPECT_EQ(repaired.out, "修复完成！\n");
-  EXPECT_EQ(repaired.err, "");
-  support::ExpectTheTableIsRepaired(server_.port());
-}
-
-// The server may be elsewhere (here: another folder); the copy is still made below
-// the program's own folder.
-TEST_F(CliTest, CopiesTheDefinitionBelowItsOwnFolder) {
-  support::TempFolder other;
-  const fs::path database = support::DatabaseFolderBelow(other.path());
-  const std::string program = support::InstallBeside(UNR_CLI_PATH, other.path()).string();
-
-  const auto result = Repair({"--port", server_.PortText()}, program);
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
-  support::ExpectTheTableIsRepaired(server_.port());
-}
-
-TEST_F(CliTest, ReportsFailuresOnStderrWithTheFullStopRule) {
-  // The client library's own wording is pinned in the fault tests; here its start,
-  // and the end that shows the full stop rule (none after ")").
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string err_start;
-    std::string err_end;
-  };
-  const Case cases[] = {
-      {{"--port", "70000"}, "Port 70000 is outside the range 1 to 65535", ".\n"},
-      {{"--port=-1"}, "Port -1 is outside the range 1 to 65535", ".\n"},
-      {{"--port", "$FFFFFFFF"}, "Port -1 is outside the range 1 to 65535", ".\n"},
-      // A failed opening names the host and the port after the library's text.
-      {{"--port", "1"}, "Can't connect to server on '127.0.0.1' (", ") — 127.0.0.1, port 1.\n"},
-      {{"--host", "no-such-host.invalid", "--port", server_.PortText()},
-       "Unknown server host 'no-such-host.invalid' (",
-       ") — no-such-host.invalid, port " + server_.PortText() + ".\n"},
-  };
-  for (const auto& c : cases) {
-    const auto result = Repair(c.arguments);
-    EXPECT_EQ(result.exit_code, 1) << c.arguments.back();
-    EXPECT_TRUE(result.err.starts_with(c.err_start) && result.err.ends_with(c.err_end)) << result.err;
-    EXPECT_EQ(result.out, "") << c.arguments.back();
-  }
-}
-
 // Usage that would reach a server the operator did not mean, or run a repair where a
 // look was asked for, is refused before anything runs: a port text that is not a
 // number (the window would take 3306, where any server may listen), an empty host

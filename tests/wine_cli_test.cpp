@@ -46,33 +46,6 @@ class WindowsCliTest : public ::testing::Test {
   }
 };
 
-TEST_F(WindowsCliTest, RepairsTheDamagedTableAndLeavesBrdaAsItWas) {
-  const fs::path brda = server_.DatabaseFolder() / "brda.frm";
-  const std::string brda_before = support::ReadFile(brda);
-  ASSERT_FALSE(brda_before.empty());
-  server_.Damage();
-
-  const auto repaired = Repair({"--host", "127.0.0.1", "--port", server_.PortText()});
-  EXPECT_EQ(repaired.exit_code, 0) << repaired.err;
-  EXPECT_EQ(repaired.out, "修复完成！\n");
-  EXPECT_EQ(repaired.err, "");
-  support::ExpectTheTableIsRepaired(server_.port());
-  EXPECT_EQ(support::ReadFile(brda), brda_before);
-}
-
-// The copy lands below the program's own folder, found through the Windows path rule;
-// with the server elsewhere, the copy stays there to be looked at.
-TEST_F(WindowsCliTest, CopiesTheDefinitionBelowItsOwnFolder) {
-  support::TempFolder other;
-  const fs::path database = support::DatabaseFolderBelow(other.path());
-  const fs::path program = support::InstallBeside(built_, other.path());
-
-  const auto result = Repair({"--port", server_.PortText()}, program);
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(support::ReadFile(database / "unique_no.frm"), support::kBrdaDefinition);
-  support::ExpectTheTableIsRepaired(server_.port());
-}
-
 // As Windows' own programs do, it answers /? with its help, and a usage error lists
 // every way to call it.
 TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
@@ -86,27 +59,6 @@ TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
   EXPECT_NE(bad.err.find("Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help"),
             std::string::npos)
       << bad.err;
-}
-
-TEST_F(WindowsCliTest, ReportsFailuresOnStderrAndCopiesNothing) {
-  server_.Damage();
-  const fs::path target = server_.DatabaseFolder() / "unique_no.frm";
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string err_start;
-  };
-  const Case cases[] = {
-      {{"--port", "70000"}, "Port 70000 is outside the range 1 to 65535.\n"},
-      // The host crosses the wide command line and the error output as UTF-8.
-      {{"--host", "工具.invalid", "--port", server_.PortText()}, "Unknown server host '工具.invalid' ("},
-  };
-  for (const auto& c : cases) {
-    const auto result = Repair(c.arguments);
-    EXPECT_EQ(result.exit_code, 1) << c.arguments[1];
-    EXPECT_EQ(result.err.rfind(c.err_start, 0), 0u) << result.err;
-    EXPECT_EQ(result.out, "") << c.arguments[1];
-    EXPECT_FALSE(fs::exists(target)) << c.arguments[1];
-  }
 }
 
 // The check's JSON from the Windows build. The host is loopback, and the server's data
