@@ -6,6 +6,7 @@
 
 #include "check_report.h"
 #include "folder_facts.h"
+#include "keep_rows_verdict.h"
 
 namespace table_check {
 namespace {
@@ -265,6 +266,34 @@ json FolderJson(const FolderFacts& folder) {
   };
 }
 
+const char* KeepRowsName(KeepRowsVerdict verdict) {
+  switch (verdict) {
+    case KeepRowsVerdict::TableUsable:
+      return "table_usable";
+    case KeepRowsVerdict::NoOrphan:
+      return "no_orphan";
+    case KeepRowsVerdict::RecordDiffers:
+      return "record_differs";
+    case KeepRowsVerdict::RecordUnknown:
+      return "record_unknown";
+    case KeepRowsVerdict::FolderNotServers:
+      return "folder_not_servers";
+    case KeepRowsVerdict::TargetPresent:
+      return "unique_no_frm_present";
+    case KeepRowsVerdict::Possible:
+      break;
+  }
+  return "possible";
+}
+
+json KeepRowsJson(const CheckFacts& facts) {
+  const auto& record = facts.table.innodb_record;
+  return {
+      {"verdict", KeepRowsName(JudgeKeepRows(facts))},
+      {"innodb_estimated_rows", record ? OrNull(record->estimated_rows) : json(nullptr)},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& judgement) {
@@ -301,6 +330,7 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"lower_case_table_names", OrNull(server.lower_case_table_names)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
+      {"keep_rows", KeepRowsJson(facts)},
       {"rights",
        {{"granted", OrNull(facts.account.repair_rights)},
         {"roles_or_public", OrNull(facts.account.other_grants)}}},
