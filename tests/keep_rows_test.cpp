@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,10 @@ void InsertRows(SqlSession& admin) {
       "INSERT INTO velkarin.unique_no (id, unique_no) VALUES ('a', 60001), ('b', 60002), ('c', 60003)");
 }
 
+std::string Digest(const std::string& bytes) {
+  return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+}
+
 class KeepRowsTest : public ::testing::Test {
  protected:
   support::ThrowawayServer server_;
@@ -47,14 +52,15 @@ class KeepRowsTest : public ::testing::Test {
     return support::RunProcess({installed_, "--keep-rows", "--port", server_.PortText()});
   }
 
-  // The data folder's entries and velkarin's files, byte for byte.
+  // The data folder's entries and velkarin's files, each by its size and a hash of
+  // its bytes (a failure then shows no megabytes of them).
   std::map<std::string, std::string> Files() {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(server_.DatabaseFolder().parent_path()))
       files["data/" + entry.path().filename().string()] = "";
     for (const auto& entry : fs::directory_iterator(server_.DatabaseFolder()))
       files[entry.path().filename().string()] =
-          fs::is_symlink(entry.symlink_status()) ? "link" : support::ReadFile(entry.path());
+          fs::is_symlink(entry.symlink_status()) ? "link" : Digest(support::ReadFile(entry.path()));
     return files;
   }
 
@@ -124,6 +130,47 @@ TEST_F(KeepRowsTest, ASecondRunClearsWhatAStoppedRunLeft) {
             "dropped.\n修复完成！\nRows kept: 4.\nHighest unique_no: 60004.\nNext counter: 60005.\n");
   EXPECT_EQ(Rows(), "a=60001 b=60002 c=60003 issued before the damage=60004 ");
   EXPECT_FALSE(ScratchLeft());
+}
+
+// The definition the server makes from the script must be recorded as InnoDB records
+// the damaged table: a server that now makes tables of another row format (COMPACT)
+// does not. The scratch database made to find that out is dropped again.
+TEST_F(KeepRowsTest, ADefinitionTheServerMakesOtherwiseIsNotPlaced) {
+  admin_.Execute(kRepairsTable);
+  InsertRows(admin_);
+  server_.Damage();
+  admin_.Execute("SET GLOBAL innodb_default_row_format = 'compact'");
+  const auto files = Files();
+
+  const auto result = KeepRows();
+  EXPECT_EQ(result.exit_code, 6) << result.out << result.err;
+  EXPECT_TRUE(
+      result.out.starts_with("The definition this server makes from the repair's script is not recorded "
+                             "by InnoDB as unique_no is: its rows would be read wrongly.\n"))
+      << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Files(), files);
+  EXPECT_FALSE(ScratchLeft());
+  EXPECT_EQ(admin_.Query("SHOW TABLES FROM velkarin LIKE 'unique\\_no'").size(), 0u);
+}
+
+// Needs no server: the arguments are read before any connection.
+TEST(KeepRowsUsage, HelpNamesItsExitCodesAndItIsNoCheck) {
+  const auto help = support::RunProcess({UNR_CLI_PATH, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--keep-rows"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("10: the scratch database unique_no_keep_rows_scratch holds something else"),
+            std::string::npos)
+      << help.out;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--keep-rows", "--check"}, std::vector<std::string>{"--keep-rows", "--json"},
+        std::vector<std::string>{"--keep-rows=yes"}}) {
+    std::vector<std::string> argv{UNR_CLI_PATH};
+    argv.insert(argv.end(), bad.begin(), bad.end());
+    const auto result = support::RunProcess(argv);
+    EXPECT_EQ(result.exit_code, 2) << bad.back() << result.err;
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 struct RefusalCase {

@@ -82,8 +82,10 @@ TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
   }
   const auto bad = Repair({"/x"});
   EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(bad.err.find("Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.err.find(
+          "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help"),
+      std::string::npos)
       << bad.err;
 }
 
