@@ -109,6 +109,18 @@ bool SameDefinition(const InnoDbRecord& a, const InnoDbRecord& b) {
          a.flag == b.flag;
 }
 
+// The definition file the server made in the scratch database's folder, and where it
+// is copied to.
+std::string ScratchDefinitionFile(const std::string& executable_path) {
+  const char separator = repair::kNativePathStyle == repair::PathStyle::Windows ? '\\' : '/';
+  return repair::DataFolder(executable_path) + kScratch + separator +
+         std::string(repair::kTargetDefinitionFile);
+}
+
+std::string TargetDefinitionFile(const std::string& executable_path) {
+  return repair::DatabaseFolder(executable_path) + std::string(repair::kTargetDefinitionFile);
+}
+
 // The file this run placed, as it placed it: removed only while it still holds those
 // bytes and is a regular file, so that nothing else at that name is ever removed.
 struct PlacedFile {
@@ -197,9 +209,11 @@ Result Refused(table_check::KeepRowsVerdict verdict) {
   using table_check::KeepRowsVerdict;
   switch (verdict) {
     case KeepRowsVerdict::NoOrphan:
-      return Refusal(Outcome::NoOrphan,
-                     "Table velkarin.unique_no is not what --keep-rows brings back (a table whose definition "
-                     "file is lost while InnoDB still holds it); unique-no-repair --check tells its state.");
+      return Refusal(
+          Outcome::NoOrphan,
+          "Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose "
+          "definition file is lost while InnoDB still holds it); unique-no-repair --check tells its "
+          "state.");
     case KeepRowsVerdict::RecordDiffers:
       return Refusal(Outcome::RecordDiffers,
                      "InnoDB's record of unique_no differs from the repair's definition: a definition file "
@@ -296,20 +310,19 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
     const auto made = statements.Record(kScratchInnoDbName);
     if (!made || table_check::MatchRecord(made) != table_check::RecordMatch::Matches ||
         !SameDefinition(*made, *facts.table.innodb_record)) {
-      std::string dropped = DropScratch(con, host, port_text);
-      return Refusal(Outcome::RecordDiffers,
-                     "The definition this server makes from the repair's script is not recorded by InnoDB as "
-                     "unique_no is: its rows would be read wrongly.",
-                     dropped.empty() ? std::vector<std::string>{} : std::vector<std::string>{dropped});
+      const std::string not_dropped = DropScratch(con, host, port_text);
+      lines.insert(lines.begin(),
+                   "The definition this server makes from the repair's script is not recorded by InnoDB as "
+                   "unique_no is: its rows would be read wrongly. Nothing was placed.");
+      lines.push_back(not_dropped.empty() ? "The scratch database " + kScratch + " was dropped again."
+                                          : not_dropped);
+      lines.emplace_back(kInstead);
+      return {Outcome::RecordDiffers, lines};
     }
-    placed = Place(repair::DataFolder(executable_path) + kScratch +
-                       (repair::kNativePathStyle == repair::PathStyle::Windows ? "\\" : "/") +
-                       std::string(repair::kTargetDefinitionFile),
-                   repair::DatabaseFolder(executable_path) + std::string(repair::kTargetDefinitionFile));
+    placed = Place(ScratchDefinitionFile(executable_path), TargetDefinitionFile(executable_path));
     if (!placed)
       throw DbError::Layer("The definition file could not be copied to " +
-                           repair::DatabaseFolder(executable_path) +
-                           std::string(repair::kTargetDefinitionFile));
+                           TargetDefinitionFile(executable_path));
     statements.Run("DROP DATABASE " + kQuotedScratch);
     statements.Run("FLUSH TABLES `velkarin`.`unique_no`");
     kept = Verify(statements);

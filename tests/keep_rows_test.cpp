@@ -144,9 +144,10 @@ TEST_F(KeepRowsTest, ADefinitionTheServerMakesOtherwiseIsNotPlaced) {
 
   const auto result = KeepRows();
   EXPECT_EQ(result.exit_code, 6) << result.out << result.err;
-  EXPECT_TRUE(
-      result.out.starts_with("The definition this server makes from the repair's script is not recorded "
-                             "by InnoDB as unique_no is: its rows would be read wrongly.\n"))
+  EXPECT_TRUE(result.out.starts_with(
+      "The definition this server makes from the repair's script is not recorded "
+      "by InnoDB as unique_no is: its rows would be read wrongly. Nothing was placed.\nThe "
+      "scratch database unique_no_keep_rows_scratch was dropped again.\n"))
       << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(Files(), files);
@@ -206,7 +207,7 @@ const RefusalCase kRefusals[] = {
      },
      6, "InnoDB's record of unique_no differs"},
     {"Absent", [](const support::ThrowawayServer&, SqlSession&) {}, 5,
-     "Table velkarin.unique_no is not what --keep-rows brings back"},
+     "Table velkarin.unique_no is not proven to be what --keep-rows brings back"},
     {"ScratchDatabaseHoldsSomethingElse",
      [](const support::ThrowawayServer& s, SqlSession& a) {
        DamagedAs(s, a, kRepairsTable);
