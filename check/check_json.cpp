@@ -6,7 +6,6 @@
 
 #include "check_report.h"
 #include "folder_facts.h"
-#include "keep_rows_verdict.h"
 
 namespace table_check {
 namespace {
@@ -286,10 +285,10 @@ const char* KeepRowsName(KeepRowsVerdict verdict) {
   return "possible";
 }
 
-json KeepRowsJson(const CheckFacts& facts) {
+json KeepRowsJson(const CheckFacts& facts, const Judgement& judgement) {
   const auto& record = facts.table.innodb_record;
   return {
-      {"verdict", KeepRowsName(JudgeKeepRows(facts))},
+      {"verdict", KeepRowsName(judgement.keep_rows)},
       {"innodb_estimated_rows", record ? OrNull(record->estimated_rows) : json(nullptr)},
   };
 }
@@ -330,7 +329,7 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"lower_case_table_names", OrNull(server.lower_case_table_names)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
-      {"keep_rows", KeepRowsJson(facts)},
+      {"keep_rows", KeepRowsJson(facts, judgement)},
       {"rights",
        {{"granted", OrNull(facts.account.repair_rights)},
         {"roles_or_public", OrNull(facts.account.other_grants)}}},

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "folder_facts.h"
-#include "keep_rows_verdict.h"
 
 namespace table_check {
 namespace {
@@ -320,8 +319,8 @@ void AddFolder(const CheckFacts& facts, const Judgement& judgement, std::vector<
 }
 
 // Whether --keep-rows can keep the damaged table's rows, and how many InnoDB holds.
-void AddKeepRows(const CheckFacts& facts, std::vector<std::string>& lines) {
-  const KeepRowsVerdict verdict = JudgeKeepRows(facts);
+void AddKeepRows(const CheckFacts& facts, const Judgement& judgement, std::vector<std::string>& lines) {
+  const KeepRowsVerdict verdict = judgement.keep_rows;
   if (verdict == KeepRowsVerdict::TableUsable || verdict == KeepRowsVerdict::NoOrphan) return;
   const std::string matches = "InnoDB's record of unique_no matches the repair's definition";
   switch (verdict) {
@@ -617,7 +616,7 @@ std::vector<std::string> CheckReport(const CheckFacts& facts, const Judgement& j
   AddAccount(facts.account, lines);
   AddTable(facts, lines);
   AddFolder(facts, judgement, lines);
-  AddKeepRows(facts, lines);
+  AddKeepRows(facts, judgement, lines);
   AddSessions(facts, lines);
   lines.push_back(VerdictLine(facts, judgement));
   return lines;

@@ -157,9 +157,8 @@ TEST_P(KeepRowsJudgementTest, JudgesAndWordsIt) {
   const KeepCase& c = GetParam();
   CheckFacts facts = Damaged("10.11.19-MariaDB-0+deb12u1", RepairsRecord());
   c.arrange(facts);
-  EXPECT_EQ(JudgeKeepRows(facts), c.verdict);
-
   const Judgement judgement = Judge(facts);
+  EXPECT_EQ(judgement.keep_rows, c.verdict);
   const auto report = CheckReport(facts, judgement);
   for (const std::string& line : c.says) {
     EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << "missing: " << line;
