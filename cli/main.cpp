@@ -137,14 +137,15 @@ int main(int argc, char** argv) {
   bool json = false;
   app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
   bool keep = false;
-  app.add_flag("--keep-rows", keep,
-               "bring a damaged table back with its rows and counter, where InnoDB's record proves the "
-               "repair's definition fits them and the folder below this program is the server's; "
-               "otherwise changes nothing (exit 0: kept, or the table is usable; 5: not damaged so; 6: "
-               "InnoDB's record differs; 7: the record cannot be read; 8: the folder is not proven the "
-               "server's; 9: unique_no.frm is present; 10: the scratch database " +
-                   std::string(keep_rows::kScratchDatabase) +
-                   " holds something else; 11: the table did not read back whole, the file was removed)")
+  app.add_flag(
+         "--keep-rows", keep,
+         "bring a damaged table back with its rows and counter, where InnoDB's record proves the "
+         "repair's definition fits them and the folder below this program is the server's; "
+         "otherwise changes nothing (exit 0: kept, or the table is usable; 5: not proven damaged so; 6: "
+         "InnoDB's record differs; 7: whether it does cannot be told; 8: the folder is not proven the "
+         "server's; 9: unique_no.frm is present; 10: the scratch database " +
+             std::string(keep_rows::kScratchDatabase) +
+             " holds something else; 11: the table did not read back whole, the file was removed)")
       ->excludes("--check");
   app.set_version_flag("--version", UNR_VERSION);
 
