@@ -144,7 +144,7 @@ std::string RemovePlaced(const PlacedFile& placed) {
       std::filesystem::remove(path, error))
     return "The unique_no.frm this run placed was removed again: the table is as it was.";
   return "The unique_no.frm this run placed could not be removed (" + placed.path +
-         "): move it away before any repair.";
+         "); unique-no-repair --check tells the table's state.";
 }
 
 // Drops the scratch database, on `con` or, where that is gone, on a connection of its
