@@ -328,8 +328,9 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
     kept = Verify(statements);
   } catch (const DbError& error) {
     std::string note = DropScratch(con, host, port_text);
-    if (placed) note += (note.empty() ? "" : " ") + RemovePlaced(*placed);
-    throw error.WithNote(note.empty() ? error.Note() : note);
+    if (note.empty()) note = "The scratch database " + kScratch + " is not left on the server.";
+    if (placed) note += " " + RemovePlaced(*placed);
+    throw error.WithNote(note);
   }
   if (!kept) {
     lines.push_back(
