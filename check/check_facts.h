@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "innodb_record.h"
 #include "server_version.h"
 
 // What a check finds, before anything is concluded from it: the server's answers and
@@ -55,6 +56,9 @@ struct TableFacts {
   // Whether InnoDB's dictionary holds velkarin/unique_no; read only when the server
   // does not open the table, nothing when it could not be read.
   std::optional<bool> innodb_holds_table;
+  // A Damaged table: InnoDB's own record of it; nothing when the server does not show
+  // one (MySQL 5.5, 8.0), refuses it or answers oddly.
+  std::optional<InnoDbRecord> innodb_record;
   // A Usable table's content and shape.
   std::optional<std::uint64_t> rows;          // nothing when the server's count is not a whole number
   std::optional<std::uint64_t> next_counter;  // nothing when the table shows none

@@ -263,6 +263,34 @@ json FolderJson(const FolderFacts& folder) {
   };
 }
 
+const char* KeepRowsName(KeepRowsVerdict verdict) {
+  switch (verdict) {
+    case KeepRowsVerdict::TableUsable:
+      return "table_usable";
+    case KeepRowsVerdict::NoOrphan:
+      return "no_orphan";
+    case KeepRowsVerdict::RecordDiffers:
+      return "record_differs";
+    case KeepRowsVerdict::RecordUnknown:
+      return "record_unknown";
+    case KeepRowsVerdict::FolderNotServers:
+      return "folder_not_servers";
+    case KeepRowsVerdict::TargetPresent:
+      return "unique_no_frm_present";
+    case KeepRowsVerdict::Possible:
+      break;
+  }
+  return "possible";
+}
+
+json KeepRowsJson(const CheckFacts& facts, const Judgement& judgement) {
+  const auto& record = facts.table.innodb_record;
+  return {
+      {"verdict", KeepRowsName(judgement.keep_rows)},
+      {"innodb_estimated_rows", record ? OrNull(record->estimated_rows) : json(nullptr)},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& judgement) {
@@ -299,6 +327,7 @@ std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& jud
         {"lower_case_table_names", OrNull(server.lower_case_table_names)}}},
       {"table", TableJson(facts.table)},
       {"folder", FolderJson(facts.folder)},
+      {"keep_rows", KeepRowsJson(facts, judgement)},
       {"rights",
        {{"granted", OrNull(facts.account.repair_rights)},
         {"roles_or_public", OrNull(facts.account.other_grants)}}},

@@ -315,6 +315,45 @@ void AddFolder(const CheckFacts& facts, const Judgement& judgement, std::vector<
   if (folder.state != FolderState::NoProgramPath) lines.push_back(OwnershipLine(facts));
 }
 
+// Whether --keep-rows can keep the damaged table's rows, and how many InnoDB holds.
+void AddKeepRows(const CheckFacts& facts, const Judgement& judgement, std::vector<std::string>& lines) {
+  const KeepRowsVerdict verdict = judgement.keep_rows;
+  if (verdict == KeepRowsVerdict::TableUsable || verdict == KeepRowsVerdict::NoOrphan) return;
+  const std::string matches = "InnoDB's record of unique_no matches the repair's definition";
+  switch (verdict) {
+    case KeepRowsVerdict::Possible:
+      lines.push_back(matches + ": --keep-rows brings the table back with its rows and its counter.");
+      break;
+    case KeepRowsVerdict::RecordDiffers:
+      lines.push_back(
+          "InnoDB's record of unique_no differs from the repair's definition: --keep-rows refuses, since a "
+          "definition that differs would read the rows wrongly; only a repair brings the table back.");
+      break;
+    case KeepRowsVerdict::RecordUnknown:
+      lines.push_back(
+          "Whether InnoDB's record of unique_no matches the repair's definition cannot be told (this server "
+          "does not show it plainly): --keep-rows refuses; only a repair brings the table back.");
+      break;
+    case KeepRowsVerdict::FolderNotServers:
+      lines.push_back(matches +
+                      ", but --keep-rows needs the folder below this program proven the server's own, and "
+                      "it is not: --keep-rows refuses.");
+      break;
+    case KeepRowsVerdict::TargetPresent:
+      lines.push_back(matches + ", but a unique_no.frm lies in the folder: --keep-rows refuses.");
+      break;
+    case KeepRowsVerdict::TableUsable:
+    case KeepRowsVerdict::NoOrphan:
+      break;
+  }
+  if (!facts.table.innodb_record) return;
+  const auto& estimate = facts.table.innodb_record->estimated_rows;
+  lines.push_back(estimate ? "Rows InnoDB holds for unique_no: about " + std::to_string(*estimate) +
+                                 " (InnoDB's own estimate, not a count)."
+                           : "Rows InnoDB holds for unique_no: cannot be told (InnoDB has not counted them "
+                             "since the server started).");
+}
+
 std::string SessionLine(const Session& session, bool name_database) {
   std::string line =
       "Session " + std::to_string(session.id) + ": user " + session.user + ", host " + session.host;
@@ -574,6 +613,7 @@ std::vector<std::string> CheckReport(const CheckFacts& facts, const Judgement& j
   AddAccount(facts.account, lines);
   AddTable(facts, lines);
   AddFolder(facts, judgement, lines);
+  AddKeepRows(facts, judgement, lines);
   AddSessions(facts, lines);
   lines.push_back(VerdictLine(facts, judgement));
   return lines;

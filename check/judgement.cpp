@@ -226,6 +226,7 @@ std::optional<std::vector<std::string>> MissingRepairRights(const AccountFacts& 
 
 Judgement Judge(const CheckFacts& facts) {
   Judgement judgement;
+  judgement.keep_rows = JudgeKeepRows(facts);
   switch (facts.table.state) {
     case TableState::InUse:
       judgement.verdict = Verdict::CannotTell;

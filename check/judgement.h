@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check_facts.h"
+#include "keep_rows_verdict.h"
 
 // What the facts of a check mean for a repair: one pure function, so that every
 // verdict can be reached from a table of facts, whatever server gave them.
@@ -100,6 +101,9 @@ struct Reason {
 struct Judgement {
   Verdict verdict = Verdict::NotNeeded;
   std::vector<Reason> reasons;
+  // Whether --keep-rows can bring the table back with its rows instead; the verdict
+  // above is the ordinary repair's, whatever this says.
+  KeepRowsVerdict keep_rows = KeepRowsVerdict::NoOrphan;
 };
 
 Judgement Judge(const CheckFacts& facts);

@@ -304,6 +304,16 @@ std::optional<bool> InnoDbHoldsTable(Reader& reader, const std::optional<ServerV
   }
 }
 
+// A server without InnoDB's record (5.5, 8.0) or one that refuses it: nothing.
+std::optional<InnoDbRecord> InnoDbRecordOf(Reader& reader) {
+  try {
+    return ReadInnoDbRecord([&](std::string_view sql) { return reader.Read(sql); }, kInnoDbTableName);
+  } catch (const DbError& error) {
+    if (!error.FromServer()) throw;
+    return std::nullopt;
+  }
+}
+
 std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader,
                                                       std::string_view query = kLockHoldersQuery) {
   try {
@@ -414,6 +424,7 @@ TableFacts ReadTable(Reader& reader, const std::optional<ServerVersion>& version
         table.state = TableState::Missing;
       } else if (*table.innodb_holds_table) {
         table.state = TableState::Damaged;
+        table.innodb_record = InnoDbRecordOf(reader);
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "console.h"
 #include "double_click.h"
 #include "judgement.h"
+#include "keep_rows.h"
 #include "message_text.h"
 #include "my_connection.h"
 #include "platform.h"
@@ -35,7 +36,8 @@ constexpr int kExitOutputLost = 4;
 
 // What a usage error prints after its complaint: every way to call the program.
 constexpr std::string_view kUsage =
-    "Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help | --version";
+    "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help | "
+    "--version";
 
 // The text given to --port as the message shows it: quoted, so that blanks show, with
 // '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
@@ -135,6 +137,17 @@ int main(int argc, char** argv) {
                "4: the report could not be written whole)");
   bool json = false;
   app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
+  bool keep = false;
+  app.add_flag(
+         "--keep-rows", keep,
+         "bring a damaged table back with its rows and counter, where InnoDB's record proves the "
+         "repair's definition fits them and the folder below this program is the server's; "
+         "otherwise changes nothing (exit 0: kept, or the table is usable; 5: not proven damaged so; 6: "
+         "InnoDB's record differs; 7: whether it does cannot be told; 8: the folder is not proven the "
+         "server's; 9: unique_no.frm is present; 10: the scratch database " +
+             std::string(keep_rows::kScratchDatabase) +
+             " holds something else; 11: the table did not read back whole, the file was removed)")
+      ->excludes("--check");
   app.set_version_flag("--version", UNR_VERSION);
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
@@ -180,6 +193,11 @@ int main(int argc, char** argv) {
           json ? table_check::CheckJson(facts, judgement) : table_check::CheckReport(facts, judgement);
       return TellAll(lines, json ? "the check's JSON" : "the check's report",
                      table_check::ExitCode(judgement));
+    }
+    if (keep) {
+      const keep_rows::Result result =
+          keep_rows::KeepRows(host, port_text, repair::platform::ExecutablePath(), con);
+      return TellAll(result.lines, "what --keep-rows did", keep_rows::ExitCodeOf(result.outcome));
     }
     repair::TMyQuery qry1;
     qry1.Connection = &con;

@@ -11,14 +11,19 @@ std::string ProgramFolder(std::string_view executable_path, PathStyle style) {
   return std::string(executable_path.substr(0, last + 1));
 }
 
-std::string DatabaseFolder(std::string_view executable_path, PathStyle style) {
+std::string DataFolder(std::string_view executable_path, PathStyle style) {
   const char separator = style == PathStyle::Windows ? '\\' : '/';
   std::string folder = ProgramFolder(executable_path, style);
-  for (std::string_view name : {std::string_view("ValtuMySQL"), std::string_view("data"), kDatabase}) {
+  for (std::string_view name : {std::string_view("ValtuMySQL"), std::string_view("data")}) {
     folder += name;
     folder += separator;
   }
   return folder;
+}
+
+std::string DatabaseFolder(std::string_view executable_path, PathStyle style) {
+  return DataFolder(executable_path, style) + std::string(kDatabase) +
+         (style == PathStyle::Windows ? '\\' : '/');
 }
 
 namespace {

@@ -20,6 +20,10 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 // ":", whichever comes last); empty when the path has none.
 std::string ProgramFolder(std::string_view executable_path, PathStyle style = kNativePathStyle);
 
+// The data folder of the server installed beside the program:
+// <program folder>ValtuMySQL/data/, ending in a separator.
+std::string DataFolder(std::string_view executable_path, PathStyle style = kNativePathStyle);
+
 // The folder of the application's database in the server installed beside the
 // program: <program folder>ValtuMySQL/data/velkarin/, ending in a separator.
 std::string DatabaseFolder(std::string_view executable_path, PathStyle style = kNativePathStyle);

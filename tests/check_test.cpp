@@ -82,6 +82,8 @@ const CheckCase kCases[] = {
      3,
      {"Table velkarin.unique_no: damaged: the server says it does not exist, while InnoDB still holds it.\n",
       "unique_no.frm: missing; a repair copies brda.frm to it.\n",
+      "InnoDB's record of unique_no matches the repair's definition: --keep-rows brings the table back with "
+      "its rows and its counter.\n",
       "Verdict: a repair is needed and should work.\n"},
      ""},
     {"AbsentTable",

@@ -78,11 +78,10 @@ TEST_F(CliTest, RefusesBadUsageBeforeAnythingRuns) {
   for (const auto& c : cases) {
     const auto result = Repair(c.arguments, program);
     EXPECT_EQ(result.exit_code, 2) << c.complaint;
-    EXPECT_EQ(
-        result.err,
-        "unique-no-repair: " + c.complaint +
-            "\n"
-            "Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help | --version\n");
+    EXPECT_EQ(result.err, "unique-no-repair: " + c.complaint +
+                              "\n"
+                              "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] "
+                              "[--port PORT] | --help | --version\n");
     EXPECT_EQ(result.out, "") << c.complaint;
     EXPECT_FALSE(fs::exists(database / "unique_no.frm")) << c.complaint;
     EXPECT_EQ(support::SqlSession(server_.port()).Scalar("SELECT GROUP_CONCAT(id) FROM unique_no"), "kept")
@@ -237,10 +236,9 @@ TEST(CliUsage, AnswersHelpVersionAndBadUsage) {
         std::vector<std::string>{"--port"}}) {
     const auto result = Repair(bad);
     EXPECT_EQ(result.exit_code, 2) << bad.front();
-    EXPECT_NE(
-        result.err.find(
-            "Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help | --version"),
-        std::string::npos)
+    EXPECT_NE(result.err.find("Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] "
+                              "[--port PORT] | --help | --version"),
+              std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "");
   }

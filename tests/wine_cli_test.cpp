@@ -56,8 +56,10 @@ TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
   }
   const auto bad = Repair({"/x"});
   EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(bad.err.find("Usage: unique-no-repair [--check [--json]] [--host HOST] [--port PORT] | --help"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.err.find(
+          "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help"),
+      std::string::npos)
       << bad.err;
 }
 
@@ -83,6 +85,32 @@ TEST_F(WindowsCliTest, ChecksAsJson) {
                       "cannot find or look into the server's process."),
       std::string::npos)
       << report.out;
+}
+
+// --keep-rows from the Windows build: the check tells, and the run keeps every row, its
+// copy made through the Windows path rule from the scratch database's folder.
+TEST_F(WindowsCliTest, KeepsTheRows) {
+  support::SqlSession admin(server_.port(), "mysql");
+  admin.Execute(
+      "CREATE TABLE velkarin.unique_no (id varchar(32) NOT NULL, unique_no bigint(20) NOT NULL "
+      "AUTO_INCREMENT, "
+      "PRIMARY KEY (unique_no)) ENGINE=InnoDB AUTO_INCREMENT=55723 DEFAULT CHARSET=latin1");
+  admin.Execute("INSERT INTO velkarin.unique_no (id, unique_no) VALUES ('a', 60001), ('b', 60002)");
+  server_.Damage();
+
+  const auto check = Repair({"--check", "--json", "--port", server_.PortText()});
+  EXPECT_EQ(check.exit_code, 3) << check.err;
+  EXPECT_EQ(nlohmann::json::parse(check.out)["keep_rows"]["verdict"], "possible");
+
+  const auto kept = Repair({"--keep-rows", "--port", server_.PortText()});
+  EXPECT_EQ(kept.exit_code, 0) << kept.err;
+  EXPECT_EQ(kept.out, "修复完成！\nRows kept: 3.\nHighest unique_no: 60003.\nNext counter: 60004.\n");
+  EXPECT_EQ(kept.err, "");
+  EXPECT_EQ(admin.Scalar("SELECT GROUP_CONCAT(unique_no ORDER BY unique_no) FROM velkarin.unique_no"),
+            "60001,60002,60003");
+  EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
+                         "'unique_no_keep_rows_scratch'"),
+            "0");
 }
 
 // On a console the text is written as UTF-16, so it reads right whatever the code
