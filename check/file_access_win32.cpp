@@ -7,6 +7,7 @@
 
 #include "file_access.h"
 #include "paths.h"
+#include "win32_helpers.h"
 
 namespace table_check {
 namespace {
@@ -22,20 +23,7 @@ std::wstring WidePath(const std::filesystem::path& path) {
   return std::filesystem::path(std::u8string(extended.begin(), extended.end())).wstring();
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
+using repair::platform::Handle;
 
 bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 

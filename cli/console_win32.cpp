@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "console.h"
-#include "wide_text.h"
+#include "win32_helpers.h"
 
 namespace cli::console {
 namespace {

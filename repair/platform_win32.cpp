@@ -18,28 +18,10 @@
 
 #include "paths.h"
 #include "platform.h"
-#include "wide_text.h"
+#include "win32_helpers.h"
 
 namespace repair::platform {
 namespace {
-
-// A file handle, closed when it goes.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  // Closes now and reports whether the last writes reached the file.
-  bool close() { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE; }
-
- private:
-  HANDLE handle_;
-};
 
 bool CopyContent(HANDLE from, HANDLE to) {
   std::vector<char> buffer(64 * 1024);

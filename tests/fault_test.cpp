@@ -47,6 +47,19 @@ class FaultTest : public support::RepairFixture {
  protected:
   std::string brda_ = ReadFile(server_.DatabaseFolder() / "brda.frm");
 
+  // Waits until the script of the repair that `cli` runs waits for a lock (its DROP, behind
+  // FLUSH TABLES WITH READ LOCK); false when `cli` ended first or the wait ran out.
+  bool ScriptWaitsForALock(support::ChildProcess& cli) {
+    auto sql = Sql();
+    const bool waits = support::WaitUntil([&] {
+      return !cli.Running() ||
+             sql.Scalar(
+                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                 "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
+    });
+    return waits && cli.Running();
+  }
+
   // Waits until no session but the asking one is left on the server, so that one
   // cut off by a fault has finished whatever it still does.
   void WaitForOtherSessionsToEnd() {
@@ -174,14 +187,7 @@ TEST_F(FaultTest, AServerKilledDuringTheScriptSendsTheOperatorToTheCheck) {
     auto lock = Sql("mysql");
     lock.Execute("FLUSH TABLES WITH READ LOCK");
     support::ChildProcess cli({program, "--port", server_.PortText()});
-    auto sql = Sql();
-    const bool held = support::WaitUntil([&] {
-      return !cli.Running() ||
-             sql.Scalar(
-                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                 "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
-    });
-    ASSERT_TRUE(held && cli.Running()) << "the script did not wait for the lock";
+    ASSERT_TRUE(ScriptWaitsForALock(cli)) << "the script did not wait for the lock";
     server_.Kill();
     const auto result = cli.Wait(30s);
     EXPECT_EQ(result.exit_code, 1);
@@ -364,14 +370,7 @@ TEST_F(FaultTest, ACopyThatCannotBeMadeIsQuietAndTheScriptDecides) {
     auto lock = Sql("mysql");
     lock.Execute("FLUSH TABLES WITH READ LOCK");
     support::ChildProcess cli(support::AsUnprivilegedUser({c.program, "--port", server_.PortText()}));
-    auto sql = Sql();
-    const bool held = support::WaitUntil([&] {
-      return !cli.Running() ||
-             sql.Scalar(
-                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                 "WHERE STATE LIKE 'Waiting for%lock' AND INFO LIKE 'DROP TABLE IF EXISTS%'") == "1";
-    });
-    EXPECT_TRUE(held && cli.Running()) << "the script did not wait for the lock";
+    EXPECT_TRUE(ScriptWaitsForALock(cli)) << "the script did not wait for the lock";
 
     switch (c.left) {
       case Left::ACopy:
@@ -395,7 +394,7 @@ TEST_F(FaultTest, ACopyThatCannotBeMadeIsQuietAndTheScriptDecides) {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "修复完成！\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(sql.UniqueNoCounter(), "55723");
+    EXPECT_EQ(Sql().UniqueNoCounter(), "55723");
     EXPECT_EQ(ReadFile(victim), "not to be touched");
 
     ExpectTheNextRunRepairs(c.what);
