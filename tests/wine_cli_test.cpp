@@ -87,9 +87,12 @@ TEST_F(WindowsCliTest, ChecksAsJson) {
       << report.out;
 }
 
-// --keep-rows from the Windows build: the check tells, and the run keeps every row, its
-// copy made through the Windows path rule from the scratch database's folder.
-TEST_F(WindowsCliTest, KeepsTheRows) {
+// --keep-rows from the Windows build. Under Wine the server is no Windows process, so
+// nothing proves the folder below the program its own (as for a port forward to
+// another machine): the check says the rows cannot be kept for that reason, and the
+// run refuses with its own exit code, changing nothing. The rows are kept on Linux,
+// where the folder is proven (keep_rows_test).
+TEST_F(WindowsCliTest, KeepsTheRowsOnlyWhereTheFolderIsProvenTheServers) {
   support::SqlSession admin(server_.port(), "mysql");
   admin.Execute(
       "CREATE TABLE velkarin.unique_no (id varchar(32) NOT NULL, unique_no bigint(20) NOT NULL "
@@ -100,14 +103,16 @@ TEST_F(WindowsCliTest, KeepsTheRows) {
 
   const auto check = Repair({"--check", "--json", "--port", server_.PortText()});
   EXPECT_EQ(check.exit_code, 3) << check.err;
-  EXPECT_EQ(nlohmann::json::parse(check.out)["keep_rows"]["verdict"], "possible");
+  EXPECT_EQ(nlohmann::json::parse(check.out)["keep_rows"]["verdict"], "folder_not_servers");
 
   const auto kept = Repair({"--keep-rows", "--port", server_.PortText()});
-  EXPECT_EQ(kept.exit_code, 0) << kept.err;
-  EXPECT_EQ(kept.out, "修复完成！\nRows kept: 3.\nHighest unique_no: 60003.\nNext counter: 60004.\n");
-  EXPECT_EQ(kept.err, "");
-  EXPECT_EQ(admin.Scalar("SELECT GROUP_CONCAT(unique_no ORDER BY unique_no) FROM velkarin.unique_no"),
-            "60001,60002,60003");
+  EXPECT_EQ(kept.exit_code, 8) << kept.err;
+  EXPECT_TRUE(
+      kept.out.starts_with("The folder below this program is not proven to be the server's own data "
+                           "folder"))
+      << kept.out;
+  EXPECT_NE(kept.out.find("Nothing was changed.\n"), std::string::npos) << kept.out;
+  EXPECT_FALSE(fs::exists(server_.DatabaseFolder() / "unique_no.frm"));
   EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
                          "'unique_no_keep_rows_scratch'"),
             "0");
