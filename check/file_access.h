@@ -28,6 +28,9 @@ struct FileStart {
   FileKind kind = FileKind::Missing;
   std::uintmax_t size = 0;  // a Regular file's
   std::string bytes;        // a Regular file's first bytes, no more than were asked for
+
+  // What a file is, where nothing is read from it.
+  static FileStart Only(FileKind kind) { return {kind, 0, {}}; }
 };
 
 enum class Links { Follow, Refuse };

@@ -35,13 +35,6 @@ FileKind KindOf(const struct stat& info) {
   return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::NotRegular;
 }
 
-// What a file is, where nothing is read from it.
-FileStart Only(FileKind kind) {
-  FileStart start;
-  start.kind = kind;
-  return start;
-}
-
 }  // namespace
 
 FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes, Links links) {
@@ -49,21 +42,21 @@ FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes
   // on them); looked at again through the descriptor, which is what is read.
   struct stat seen {};
   if ((links == Links::Follow ? ::stat(path.c_str(), &seen) : ::lstat(path.c_str(), &seen)) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Only(FileKind::Missing);
-    return Only(errno == EACCES ? FileKind::Denied : FileKind::Unreadable);
+    if (errno == ENOENT || errno == ENOTDIR) return FileStart::Only(FileKind::Missing);
+    return FileStart::Only(errno == EACCES ? FileKind::Denied : FileKind::Unreadable);
   }
-  if (KindOf(seen) != FileKind::Regular) return Only(KindOf(seen));
+  if (KindOf(seen) != FileKind::Regular) return FileStart::Only(KindOf(seen));
 
   // Without blocking: a FIFO put in its place meanwhile would otherwise hold the open
   // for a writer that may never come.
   const int no_link = links == Links::Refuse ? O_NOFOLLOW : 0;
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_link));
   if (file.get() < 0) {
-    return Only(links == Links::Refuse && errno == ELOOP ? FileKind::Link : FileKind::Unreadable);
+    return FileStart::Only(links == Links::Refuse && errno == ELOOP ? FileKind::Link : FileKind::Unreadable);
   }
   struct stat opened {};
-  if (::fstat(file.get(), &opened) != 0) return Only(FileKind::Unreadable);
-  if (!S_ISREG(opened.st_mode)) return Only(FileKind::NotRegular);
+  if (::fstat(file.get(), &opened) != 0) return FileStart::Only(FileKind::Unreadable);
+  if (!S_ISREG(opened.st_mode)) return FileStart::Only(FileKind::NotRegular);
 
   FileStart start{FileKind::Regular, static_cast<std::uintmax_t>(opened.st_size), {}};
   start.bytes.resize(max_bytes);
@@ -71,7 +64,7 @@ FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes
   while (got < max_bytes) {
     const ssize_t read = ::read(file.get(), start.bytes.data() + got, max_bytes - got);
     if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return Only(FileKind::Unreadable);
+    if (read < 0) return FileStart::Only(FileKind::Unreadable);
     if (read == 0) break;
     got += static_cast<std::size_t>(read);
   }

@@ -27,13 +27,6 @@ using repair::platform::Handle;
 
 bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// What a file is, where nothing is read from it.
-FileStart Only(FileKind kind) {
-  FileStart start;
-  start.kind = kind;
-  return start;
-}
-
 }  // namespace
 
 FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes, Links links) {
@@ -46,16 +39,16 @@ FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes
                                 OPEN_EXISTING, own | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    if (Gone(error)) return Only(FileKind::Missing);
-    return Only(FileKind::Unreadable);
+    if (Gone(error)) return FileStart::Only(FileKind::Missing);
+    return FileStart::Only(FileKind::Unreadable);
   }
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Only(FileKind::NotRegular);
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return FileStart::Only(FileKind::NotRegular);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.get(), &info)) return Only(FileKind::Unreadable);
+  if (!GetFileInformationByHandle(file.get(), &info)) return FileStart::Only(FileKind::Unreadable);
   if (links == Links::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return Only(FileKind::Link);
+    return FileStart::Only(FileKind::Link);
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Only(FileKind::NotRegular);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileStart::Only(FileKind::NotRegular);
 
   FileStart start{
       FileKind::Regular, (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, {}};
@@ -65,7 +58,7 @@ FileStart ReadFileStart(const std::filesystem::path& path, std::size_t max_bytes
     DWORD read = 0;
     if (!ReadFile(file.get(), start.bytes.data() + got, static_cast<DWORD>(max_bytes - got), &read,
                   nullptr)) {
-      return Only(FileKind::Unreadable);
+      return FileStart::Only(FileKind::Unreadable);
     }
     if (read == 0) break;
     got += read;
