@@ -39,6 +39,26 @@ constexpr std::string_view kUsage =
     "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help | "
     "--version";
 
+// What the help says after the options, in lines of at most 80 characters.
+const std::string kExitCodes =
+    "Exit codes:\n"
+    "  0  repaired; with --check: no repair needed; with --keep-rows: kept, or\n"
+    "     the table is usable\n"
+    "  1  failed (the error is on stderr); with --check: cannot tell\n"
+    "  2  bad usage\n"
+    "  3  with --check: a repair is needed (whether or not it would work)\n"
+    "  4  the output could not be written whole\n"
+    "  5 to 11  --keep-rows refused and changed nothing: 5 the table is not\n"
+    "     damaged so; 6 InnoDB's record differs from the repair's definition;\n"
+    "     7 whether it does cannot be told; 8 the folder is not proven the\n"
+    "     server's; 9 unique_no.frm is present; 10 the scratch database\n"
+    "     " +
+    std::string(keep_rows::kScratchDatabase) +
+    " holds something else; 11 the table did\n"
+    "     not read back whole, and the file placed was removed\n"
+    "On Windows, /? shows this help, and /check, /port 3306 and the like are\n"
+    "read as --check, --port 3306.";
+
 // The text given to --port as the message shows it: quoted, so that blanks show, with
 // '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
 // Visible shows it. The text comes from whoever ran the program, and a raw escape
@@ -107,6 +127,25 @@ std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vecto
   return std::nullopt;
 }
 
+// The arguments with each "--name=" of an option that takes a value made "--name" and
+// an empty value, as "--host ''" gives it: CLI11 would say that a value is missing, not
+// what is wrong with an empty one (an empty host would be this machine).
+std::vector<std::string> EmptyValuesApart(const CLI::App& app, const std::vector<std::string>& arguments) {
+  std::vector<std::string> apart;
+  for (const std::string& argument : arguments) {
+    const CLI::Option* option = argument.starts_with("--") && argument.ends_with("=") && argument.size() > 3
+                                    ? app.get_option_no_throw(argument.substr(0, argument.size() - 1))
+                                    : nullptr;
+    if (option && option->get_items_expected_max() > 0) {
+      apart.push_back(argument.substr(0, argument.size() - 1));
+      apart.emplace_back();
+    } else {
+      apart.push_back(argument);
+    }
+  }
+  return apart;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,36 +157,35 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
 #endif
   CLI::App app(
-      "Drops and re-creates the table unique_no of the database velkarin, empty, "
-      "with its counter at 55723.",
+      "Drops and re-creates the table unique_no of the database velkarin, empty,\n"
+      "with its counter at 55723; --check only looks, --keep-rows keeps the rows.",
       "unique-no-repair");
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
+  // The help fits an 80-column console: the descriptions start at CLI11's column 30,
+  // so each line of one holds at most 50 characters, and the exit codes follow below.
   app.add_option("--host", host, "server host, as typed (not trimmed)")
       ->capture_default_str()
       ->check(RefuseNonHostNames);
   app.add_option("--port", port_text,
-                 "server port: decimal, or hexadecimal after $, x or 0x (full-width forms too)")
+                 "server port: decimal, or hexadecimal after $, x\n"
+                 "or 0x (full-width forms too)")
       ->capture_default_str()
       ->check(RefuseNonNumbers);
   bool check = false;
   app.add_flag("--check", check,
-               "only report: whether the table needs a repair, what a repair would drop and "
-               "whether it would work; changes nothing (exit 0: no repair needed, 3: needed, "
-               "4: the report could not be written whole)");
+               "only look, changing nothing: whether the table\n"
+               "needs a repair, what a repair would drop and\n"
+               "whether it would work");
   bool json = false;
-  app.add_flag("--json", json, "with --check: the same findings as one JSON object")->needs("--check");
+  app.add_flag("--json", json, "with --check: the same as one JSON object")->needs("--check");
   bool keep = false;
-  app.add_flag(
-         "--keep-rows", keep,
-         "bring a damaged table back with its rows and counter, where InnoDB's record proves the "
-         "repair's definition fits them and the folder below this program is the server's; "
-         "otherwise changes nothing (exit 0: kept, or the table is usable; 5: not proven damaged so; 6: "
-         "InnoDB's record differs; 7: whether it does cannot be told; 8: the folder is not proven the "
-         "server's; 9: unique_no.frm is present; 10: the scratch database " +
-             std::string(keep_rows::kScratchDatabase) +
-             " holds something else; 11: the table did not read back whole, the file was removed)")
+  app.add_flag("--keep-rows", keep,
+               "bring a damaged table back with its rows and\n"
+               "its counter, where that is proven safe;\n"
+               "otherwise change nothing")
       ->excludes("--check");
+  app.footer(kExitCodes);
   app.set_version_flag("--version", UNR_VERSION);
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
@@ -167,6 +205,7 @@ int main(int argc, char** argv) {
   std::replace(arguments.begin() + 1, arguments.end(), std::string("/?"), std::string("--help"));
 #endif
 
+  arguments = EmptyValuesApart(app, arguments);
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 

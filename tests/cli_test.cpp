@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ TEST_F(CliTest, RefusesBadUsageBeforeAnythingRuns) {
       {{"--port", "33\x1b[2J06"}, not_a_port(R"("33\x1b[2J06")")},
       {{"--host", "", "--port", port}, "--host: The host name is empty"},
       {{"--port", port, "--host", ""}, "--host: The host name is empty"},
+      {{"--host=", "--port", port}, "--host: The host name is empty"},
+      {{"--port="}, not_a_port(R"("")")},
       {{"--check=false", "--port", port}, flag_value(R"("false")")},
       {{"--port", port, "--check=0"}, flag_value(R"("0")")},
       {{"--check=no", "--port", port}, flag_value(R"("no")")},
@@ -224,8 +227,12 @@ TEST(CliUsage, AnswersHelpVersionAndBadUsage) {
   };
   const auto help = Repair({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("--host"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("--port"), std::string::npos) << help.out;
+  for (const char* said : {"--host", "--port", "--check", "--json", "--keep-rows", "Exit codes:", "/check"}) {
+    EXPECT_NE(help.out.find(said), std::string::npos) << said << " is missing from:\n" << help.out;
+  }
+  // It fits an 80-column console.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 
   const auto version = Repair({"--version"});
   EXPECT_EQ(version.exit_code, 0);

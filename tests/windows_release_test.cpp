@@ -151,9 +151,9 @@ TEST(WindowsArchive, TheReadMeReadsInNotepadAndSaysWhatMattersBeforeARepair) {
   EXPECT_TRUE(readme.starts_with("\xEF\xBB\xBF")) << "no byte-order mark";
   EXPECT_EQ(std::regex_search(readme, std::regex("[^\r]\n|\r[^\n]")), false) << "a line not ended by CR LF";
   for (const char* must_say :
-       {"ValtuMySQL", "55723", "Project1.exe", "unique-no-repair.exe", "velkarin", "Windows 8.1", "mysqldump",
-        "--check", "10061", "Access denied", "Lock wait timeout", "already exists", "Tablespace",
-        "Extract All", "--keep-rows"}) {
+       {"ValtuMySQL", "55723", "Project1.exe", "unique-no-repair.exe", "velkarin", "Windows 8.1",
+        "services.msc", "--check", "10061", "Access denied", "Lock wait timeout", "already exists",
+        "Tablespace", "Extract All", "--keep-rows", "--json", "--version"}) {
     EXPECT_NE(readme.find(must_say), std::string::npos) << "the read-me lacks: " << must_say;
   }
   // Each of --check's exit codes is explained, in Chinese and in English.
