@@ -160,9 +160,10 @@ TEST(KeepRowsUsage, HelpNamesItsExitCodesAndItIsNoCheck) {
   const auto help = support::RunProcess({UNR_CLI_PATH, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--keep-rows"), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("10: the scratch database unique_no_keep_rows_scratch holds something else"),
-            std::string::npos)
-      << help.out;
+  for (const char* said : {"5 to 11  --keep-rows refused and changed nothing", "10 the scratch database\n",
+                           "unique_no_keep_rows_scratch holds something else"}) {
+    EXPECT_NE(help.out.find(said), std::string::npos) << said << " is missing from:\n" << help.out;
+  }
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--keep-rows", "--check"}, std::vector<std::string>{"--keep-rows", "--json"},
         std::vector<std::string>{"--keep-rows=yes"}}) {
