@@ -103,6 +103,21 @@ FolderFacts LookAtFolder(const std::string& executable_path) {
   return facts;
 }
 
+std::pair<Ownership, OwnershipBasis> OwnershipThroughProcess(const fs::path& servers_folder,
+                                                             const std::string& folder_path) {
+  std::error_code error;
+  if (!fs::is_directory(servers_folder, error))
+    return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
+  const fs::path folder = FolderPath(folder_path);
+  if (!fs::exists(folder, error)) {
+    return error ? std::pair{Ownership::CannotTell, OwnershipBasis::ProcessNotVisible}
+                 : std::pair{Ownership::NotOwn, OwnershipBasis::ServerProcess};
+  }
+  const bool same = fs::equivalent(servers_folder, folder, error);
+  if (error) return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
+  return {same ? Ownership::Own : Ownership::NotOwn, OwnershipBasis::ServerProcess};
+}
+
 bool SameFolder(std::string_view utf8_a, std::string_view utf8_b) {
   std::error_code error;
   const bool same = fs::equivalent(FolderPath(utf8_a), FolderPath(utf8_b), error);

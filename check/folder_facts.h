@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,12 @@ std::pair<Ownership, OwnershipBasis> ServerFolderOwnership(std::string_view host
                                                            const std::string& datadir,
                                                            const std::string& pid_file,
                                                            const std::string& folder_path);
+
+// The ownership where the server's process showed `servers_folder`, its velkarin
+// folder as this program reaches it: Own when that is the folder below this program,
+// `folder_path` (UTF-8); CannotTell where either cannot be looked at.
+std::pair<Ownership, OwnershipBasis> OwnershipThroughProcess(const std::filesystem::path& servers_folder,
+                                                             const std::string& folder_path);
 
 // Whether `host`, as typed, names this machine's loopback: "localhost" (any case),
 // an address in 127.0.0.0/8, or ::1 (bracketed or not).

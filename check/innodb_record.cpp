@@ -1,6 +1,6 @@
 #include "innodb_record.h"
 
-#include <charconv>
+#include "ascii_text.h"
 
 namespace table_check {
 namespace {
@@ -12,18 +12,10 @@ std::string WhereName(std::string_view innodb_name) {
   return " WHERE CAST(t.NAME AS BINARY) = '" + std::string(innodb_name) + "'";
 }
 
-bool IsNumber(const std::optional<std::string>& cell) {
-  if (!cell || cell->empty()) return false;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(cell->data(), cell->data() + cell->size(), value);
-  return error == std::errc() && end == cell->data() + cell->size();
-}
+bool IsNumber(const std::optional<std::string>& cell) { return cell && WholeNumber(*cell); }
 
-std::uint64_t NumberOf(const std::string& text) {
-  std::uint64_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
+// A cell IsNumber has approved.
+std::uint64_t NumberOf(const std::string& text) { return WholeNumber(text).value_or(0); }
 
 // Each row joined by ":", its cells checked: `numbers` names the cells that must be
 // whole numbers. Nothing when a cell is NULL, a number is not one, or a row is short.

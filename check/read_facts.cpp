@@ -10,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "ascii_text.h"
 #include "folder_facts.h"
 #include "run_repair.h"
 
@@ -179,15 +180,8 @@ std::string TextAt(const Rows& rows, std::size_t column) {
   return *rows.front()[column];
 }
 
-std::optional<std::uint64_t> Number(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::uint64_t> NumberAt(const Rows& rows, std::size_t column) {
-  return Number(TextAt(rows, column));
+  return WholeNumber(TextAt(rows, column));
 }
 
 std::optional<bool> Switch(const std::optional<std::string>& value) {
@@ -247,7 +241,7 @@ std::string_view OptionValue(std::string_view options, std::string_view option) 
 // rather than from information_schema.TABLES, which MySQL 8.0 caches.
 std::optional<std::uint64_t> CounterOf(std::string_view definition) {
   const std::string_view value = OptionValue(TableOptions(definition), " AUTO_INCREMENT=");
-  return Number(value.substr(0, value.find_first_not_of("0123456789")));
+  return WholeNumber(value.substr(0, value.find_first_not_of("0123456789")));
 }
 
 // The columns as SHOW CREATE TABLE lists them, one a line: "  `name` type ...".
@@ -319,7 +313,8 @@ std::optional<std::vector<std::uint64_t>> LockHolders(Reader& reader,
   try {
     std::vector<std::uint64_t> holders;
     for (const auto& row : reader.Read(query)) {
-      if (const auto id = row.empty() || !row[0] ? std::nullopt : Number(*row[0])) holders.push_back(*id);
+      if (const auto id = row.empty() || !row[0] ? std::nullopt : WholeNumber(*row[0]))
+        holders.push_back(*id);
     }
     return holders;
   } catch (const DbError& error) {
@@ -334,7 +329,7 @@ void ReadBaseTable(Reader& reader, TableFacts& table) {
   for (const auto& row : reader.Read(kOpenTablesQuery)) {
     // Database, Table, In_use, Name_locked
     const auto count = [&](std::size_t i) {
-      return row.size() > i && row[i] ? Number(*row[i]).value_or(0) : 0;
+      return row.size() > i && row[i] ? WholeNumber(*row[i]).value_or(0) : 0;
     };
     if (count(2) > 0 || count(3) > 0) {
       table.state = TableState::InUse;
@@ -508,11 +503,11 @@ std::vector<Session> ReadSessions(Reader& reader) {
   for (const auto& row : reader.Read(SessionsQuery(named))) {
     const auto text = [&](std::size_t i) { return row.size() > i && row[i] ? *row[i] : std::string(); };
     Session session;
-    session.id = Number(text(0)).value_or(0);
+    session.id = WholeNumber(text(0)).value_or(0);
     session.user = text(1);
     session.host = text(2);
     session.command = text(3);
-    session.seconds = Number(text(4));
+    session.seconds = WholeNumber(text(4));
     session.state = text(5);
     session.open_transaction = text(6) == "1";
     if (row.size() > 7 && row[7]) session.database = *row[7];

@@ -109,16 +109,7 @@ std::pair<Ownership, OwnershipBasis> ServerFolderOwnership(std::string_view host
   }
   const fs::path seen =
       process / "root" / fs::path(DatabaseFolderOf(datadir, repair::kDatabase)).relative_path();
-  std::error_code error;
-  if (!fs::is_directory(seen, error)) return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
-  const fs::path folder = FolderPath(folder_path);
-  if (!fs::exists(folder, error)) {
-    return error ? std::pair{Ownership::CannotTell, OwnershipBasis::ProcessNotVisible}
-                 : std::pair{Ownership::NotOwn, OwnershipBasis::ServerProcess};
-  }
-  const bool same = fs::equivalent(seen, folder, error);
-  if (error) return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
-  return {same ? Ownership::Own : Ownership::NotOwn, OwnershipBasis::ServerProcess};
+  return OwnershipThroughProcess(seen, folder_path);
 }
 
 }  // namespace table_check

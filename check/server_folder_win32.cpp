@@ -120,16 +120,7 @@ std::pair<Ownership, OwnershipBasis> ServerFolderOwnership(std::string_view host
     return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
   }
   const fs::path named = FolderPath(DatabaseFolderOf(datadir, repair::kDatabase));
-  std::error_code error;
-  if (!fs::is_directory(named, error)) return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
-  const fs::path folder = FolderPath(folder_path);
-  if (!fs::exists(folder, error)) {
-    return error ? std::pair{Ownership::CannotTell, OwnershipBasis::ProcessNotVisible}
-                 : std::pair{Ownership::NotOwn, OwnershipBasis::ServerProcess};
-  }
-  const bool same = fs::equivalent(named, folder, error);
-  if (error) return {Ownership::CannotTell, OwnershipBasis::ProcessNotVisible};
-  return {same ? Ownership::Own : Ownership::NotOwn, OwnershipBasis::ServerProcess};
+  return OwnershipThroughProcess(named, folder_path);
 }
 
 }  // namespace table_check

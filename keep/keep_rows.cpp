@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "ascii_text.h"
 #include "file_access.h"
 #include "innodb_record.h"
 #include "keep_rows_verdict.h"
@@ -75,13 +76,7 @@ std::optional<std::string> Cell(const Rows& rows, std::size_t row, std::size_t c
 }
 
 std::optional<std::uint64_t> Number(const std::optional<std::string>& text) {
-  if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  try {
-    return std::stoull(*text);
-  } catch (const std::exception&) {
-    return std::nullopt;  // beyond 64 bits
-  }
+  return text ? table_check::WholeNumber(*text) : std::nullopt;
 }
 
 // What the scratch database holds before a run.
