@@ -25,6 +25,7 @@
 #include "read_facts.h"
 #include "repair_settings.h"
 #include "run_repair.h"
+#include "translation.h"
 
 namespace {
 
@@ -151,11 +152,14 @@ std::vector<std::string> EmptyValuesApart(const CLI::App& app, const std::vector
 int main(int argc, char** argv) {
   using cli::console::Stream;
 #ifndef _WIN32
-  // WriteLine writes in the charset of the locale's LC_CTYPE, the terminal's; a program
-  // runs in the "C" locale until it takes the user's. Windows needs no locale: there
-  // WriteLine gives a console UTF-16.
+  // WriteLine writes in the charset of the locale's LC_CTYPE, the terminal's, and the
+  // texts are in the language of its LC_MESSAGES; a program runs in the "C" locale until
+  // it takes the user's. Windows needs no locale: there WriteLine gives a console UTF-16,
+  // and the language is the user's interface language.
   std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
 #endif
+  repair::UseLanguage(repair::OperatorsLanguage());
   CLI::App app(
       "Drops and re-creates the table unique_no of the database velkarin, empty,\n"
       "with its counter at 55723; --check only looks, --keep-rows keeps the rows.",

@@ -1,14 +1,14 @@
 # Where the libraries come from.
 #   Linux: Debian's packages (libmariadb-dev, libcli11-dev, nlohmann-json3-dev,
-#     libgtest-dev).
+#     libfmt-dev, libgtest-dev).
 #   Windows, cross-built here: MariaDB Connector/C built from Debian's source by
 #     scripts/build-connector-windows.sh and linked statically, so the program needs
-#     no client library beside it; the headers of CLI11 and nlohmann-json and
+#     no client library beside it; the headers of CLI11, nlohmann-json and fmt and
 #     GoogleTest's source from Debian's packages, compiled for Windows.
 #   Windows, built there: Connector/C's static library from UNR_CONNECTOR_PREFIX
-#     (MariaDB's installer lays it out the same way), CLI11, nlohmann-json and
+#     (MariaDB's installer lays it out the same way), CLI11, nlohmann-json, fmt and
 #     GoogleTest from CMAKE_PREFIX_PATH.
-# Provides mariadb_client, CLI11::CLI11, nlohmann_json::nlohmann_json and, when
+# Provides mariadb_client, CLI11::CLI11, nlohmann_json::nlohmann_json, fmt::fmt and, when
 # testing, GTest::gtest and GTest::gtest_main.
 
 add_library(mariadb_client INTERFACE)
@@ -58,6 +58,9 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   endfunction()
   unr_copied_headers(CLI11::CLI11 CLI/CLI.hpp libcli11-dev)
   unr_copied_headers(nlohmann_json::nlohmann_json nlohmann/json.hpp nlohmann-json3-dev)
+  # fmt is compiled into each program from its headers alone.
+  unr_copied_headers(fmt::fmt fmt/format.h libfmt-dev)
+  target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
 
   if(BUILD_TESTING)
     set(googletest_source /usr/src/googletest)
@@ -72,6 +75,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
 else()
   find_package(CLI11 REQUIRED)
   find_package(nlohmann_json 3 REQUIRED)
+  find_package(fmt REQUIRED)
   if(BUILD_TESTING)
     find_package(GTest REQUIRED)
   endif()

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "translation.h"
+
 namespace repair {
 
 // What both front ends tell the operator when a repair has run.
@@ -12,9 +14,9 @@ inline constexpr std::string_view kCompletionMessage = "修复完成！";
 
 // What both front ends add to the error of a repair whose connection was lost during
 // the script: the server may have run part of it.
+// Translated where it is added (Tr).
 inline constexpr std::string_view kScriptMayHaveRunInPart =
-    "The script may have run in part: run unique-no-repair --check. "
-    "脚本可能只执行了一部分，请运行 unique-no-repair --check 查看。";
+    ToTranslate("The script may have run in part: run unique-no-repair --check.");
 
 // An error message as the operator reads it: a "." is appended when the last
 // character's code lies above that of "." (so after a letter, a digit or a CJK

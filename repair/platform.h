@@ -45,4 +45,10 @@ bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int millise
 // its own cryptography.
 std::optional<bool> EncryptsWithRsaOaep() noexcept;
 
+// The name of the user's language as the system gives it: on Linux the locale of
+// LC_MESSAGES in use ("zh_CN.UTF-8", "C"), which the program takes from the
+// environment with setlocale first; on Windows the user's interface language
+// ("zh-CN"). Empty where the system cannot tell.
+std::string UserLanguageName();
+
 }  // namespace repair::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <vector>
 
 #include "platform.h"
@@ -112,5 +113,10 @@ bool WaitForSocket(Socket socket, bool wants_read, bool wants_write, int millise
 }
 
 std::optional<bool> EncryptsWithRsaOaep() noexcept { return std::nullopt; }
+
+std::string UserLanguageName() {
+  const char* name = std::setlocale(LC_MESSAGES, nullptr);
+  return name ? name : "";
+}
 
 }  // namespace repair::platform

@@ -141,4 +141,11 @@ std::optional<bool> EncryptsWithRsaOaep() noexcept {
   return encrypts;
 }
 
+std::string UserLanguageName() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  const LCID interface_language = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(interface_language, name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return {};
+  return Narrow(name);
+}
+
 }  // namespace repair::platform

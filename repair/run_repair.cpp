@@ -68,7 +68,7 @@ void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   try {
     qry1.Execute();
   } catch (const DbError& error) {
-    if (ConnectionLost(error)) throw error.WithNote(std::string(kScriptMayHaveRunInPart));
+    if (ConnectionLost(error)) throw error.WithNote(std::string(Tr(kScriptMayHaveRunInPart)));
     throw;
   }
 }

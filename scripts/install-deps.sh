@@ -5,14 +5,14 @@
 #   install-deps.sh windows    and the cross build for Windows with its tests under Wine
 # Only the server's programs are installed (mariadb-server-core), not the system
 # service: the tests and the demo start their own throwaway server. The locales the
-# command line's tests write in (zh_CN.GB18030, en_US.ISO-8859-1) are generated when
-# missing. openssl makes the certificates of the tests' servers that offer TLS, and
-# libssl-dev the key of their scripted MySQL 8.0 server.
+# command line's tests write in (zh_CN.UTF-8, zh_CN.GB18030, en_US.ISO-8859-1) are
+# generated when missing. openssl makes the certificates of the tests' servers that
+# offer TLS, and libssl-dev the key of their scripted MySQL 8.0 server.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
-  libmariadb-dev libcli11-dev nlohmann-json3-dev libgtest-dev
+  libmariadb-dev libcli11-dev nlohmann-json3-dev libfmt-dev libgtest-dev gettext
   mariadb-server-core mariadb-client
   openssl libssl-dev
   qt6-base-dev xvfb xauth xdotool x11-utils xclip openbox fonts-noto-cjk imagemagick
@@ -44,7 +44,7 @@ fi
 # named in /etc/locale.gen. `locale -a` lists a locale with its charset in lower case
 # without dashes (zh_CN.gb18030).
 available=$(locale -a)
-for name in zh_CN.GB18030 en_US.ISO-8859-1; do
+for name in zh_CN.UTF-8 zh_CN.GB18030 en_US.ISO-8859-1; do
   language=${name%%.*} charset=${name#*.}
   listed=${charset,,}
   grep -qxF "$language.${listed//-/}" <<<"$available" && continue
