@@ -17,6 +17,9 @@
 // scripts/catalogue.sh gives xgettext: a text meant for the operator goes through one
 // of them as a literal, or it is not in the catalogue.
 namespace repair {
+namespace translation_detail {
+inline std::string_view View(fmt::string_view text) { return {text.data(), text.size()}; }
+}  // namespace translation_detail
 
 enum class Language { English, Chinese };
 
@@ -45,7 +48,7 @@ constexpr std::string_view ToTranslate(std::string_view english) { return englis
 // values when compiling; a translation that does not fit them gives the English.
 template <typename... Values>
 std::string Say(fmt::format_string<Values...> english, Values&&... values) {
-  const std::string_view english_text(english.get().data(), english.get().size());
+  const std::string_view english_text = translation_detail::View(english);
   const std::string_view shown = Tr(english_text);
   if (shown.data() != english_text.data()) {
     try {
@@ -67,8 +70,8 @@ template <typename... Values>
 std::string SayCount(fmt::format_string<std::uint64_t, Values...> one,
                      fmt::format_string<std::uint64_t, Values...> many, std::uint64_t count,
                      Values&&... values) {
-  const std::string_view one_text(one.get().data(), one.get().size());
-  const std::string_view many_text(many.get().data(), many.get().size());
+  const std::string_view one_text = translation_detail::View(one);
+  const std::string_view many_text = translation_detail::View(many);
   const std::string_view shown = translation_detail::CountText(one_text, many_text, count);
   const std::string_view english = count == 1 ? one_text : many_text;
   if (shown.data() != english.data()) {
