@@ -20,7 +20,9 @@ inline constexpr std::string_view kScriptMayHaveRunInPart =
 
 // An error message as the operator reads it: a "." is appended when the last
 // character's code lies above that of "." (so after a letter, a digit or a CJK
-// character, but not after ")", "!" or "."). An empty message stays empty.
+// character, but not after ")", "!" or "."). A full-width form counts as the ASCII
+// character it stands for and "。" as ".", so that a sentence ended in Chinese, "。"
+// or "）", gains none. An empty message stays empty.
 std::string WithFullStop(std::string message);
 
 // An error as both front ends show it: its message with WithFullStop, then the note
@@ -48,6 +50,11 @@ void ForEachCharacter(std::string_view utf8, Visit&& visit) {
     utf8.remove_prefix(bytes.size());
   }
 }
+
+// The columns a console gives `utf8`: two for a wide character (Chinese, Japanese and
+// Korean characters, full-width forms, CJK punctuation such as "。" and "："), one for
+// any other, and one for a byte outside any character.
+std::size_t DisplayWidth(std::string_view utf8);
 
 // A code point in escaped ASCII: "\u" and four lowercase hexadecimal digits, or "\U"
 // and eight above U+FFFF ("\u009b", "\u4fee", "\U0001f600").

@@ -122,6 +122,13 @@ constexpr MessageCase kMessageCases[] = {
     {"port 3306", "port 3306."},
     {"", ""},
     {"表已存在", "表已存在."},
+    // A sentence ended in Chinese: a full-width form counts as its ASCII character.
+    {"主机名为空。", "主机名为空。"},
+    {"（端口 1）", "（端口 1）"},
+    {"已修复！", "已修复！"},
+    {"端口：", "端口：."},
+    {"ｘ", "ｘ."},
+    {"x\xe4\xbf", "x\xe4\xbf."},  // 修 cut short: a byte above "."
     {"x-", "x-"},
     {"x/", "x/."},
     {"x\n", "x\n"},
@@ -135,6 +142,21 @@ TEST_P(WithFullStop, AppendsAFullStopAfterCharactersAboveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, WithFullStop, ::testing::ValuesIn(kMessageCases), support::RowName());
+
+struct WidthCase {
+  std::string_view text;
+  std::size_t columns;
+};
+
+constexpr WidthCase kWidthCases[] = {
+    {"", 0},     {"--port TEXT=3306", 16}, {"用法：unique-no-repair", 22}, {"（端口 1）。", 12},
+    {"ｘ３", 4}, {"\xe4\xbf", 2},  // 修 cut short: a column a byte
+    {"café", 4},
+};
+
+TEST(DisplayWidth, GivesTwoColumnsToAWideCharacter) {
+  for (const WidthCase& c : kWidthCases) EXPECT_EQ(repair::DisplayWidth(c.text), c.columns) << c.text;
+}
 
 // Both front ends show an error so: the message whole with its full stop, then a note
 // of the program's own, whose last character gets none.
