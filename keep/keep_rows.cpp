@@ -13,12 +13,15 @@
 #include "read_facts.h"
 #include "repair_settings.h"
 #include "run_repair.h"
+#include "translation.h"
 
 namespace keep_rows {
 namespace {
 
 using repair::DbError;
 using Rows = repair::TMyQuery::Rows;
+using repair::Say;
+using repair::Tr;
 using table_check::InnoDbRecord;
 
 const std::string kScratch(kScratchDatabase);
@@ -26,11 +29,12 @@ const std::string kQuotedScratch = "`" + kScratch + "`";
 // The script's table as InnoDB names it in the scratch database.
 const std::string kScratchInnoDbName = kScratch + "/unique_no";
 
-// What a refusal offers instead: the ordinary repair, and what it costs.
-constexpr std::string_view kInstead =
+// What a refusal offers instead: the ordinary repair, and what it costs. Translated
+// where it is said (Tr).
+constexpr std::string_view kInstead = repair::ToTranslate(
     "Instead, unique-no-repair without --keep-rows brings the table back empty: its rows are lost and its "
-    "counter goes back to 55723, so the numbers from 55723 up are issued again.";
-constexpr std::string_view kNothingChanged = "Nothing was changed.";
+    "counter goes back to 55723, so the numbers from 55723 up are issued again.");
+constexpr std::string_view kNothingChanged = repair::ToTranslate("Nothing was changed.");
 
 // The repair script's CREATE TABLE, as it stands there: the one definition this program
 // makes, for a repair and here.
@@ -56,9 +60,13 @@ class Statements {
     const std::chrono::seconds whole = con_.GetTimeouts().read_write;
     return query_.FetchWithin({.deadline = std::chrono::steady_clock::now() + whole,
                                .whole = whole,
-                               .what = "The reading",
                                .max_rows = table_check::kMaxRows,
-                               .max_bytes = table_check::kMaxBytes});
+                               .max_bytes = table_check::kMaxBytes,
+                               .past_deadline = [](std::chrono::seconds bound) {
+                                 return repair::SayCount("The reading did not finish within {0} second",
+                                                         "The reading did not finish within {0} seconds",
+                                                         static_cast<std::uint64_t>(bound.count()));
+                               }});
   }
 
   std::optional<InnoDbRecord> Record(std::string_view innodb_name) {
@@ -137,9 +145,11 @@ std::string RemovePlaced(const PlacedFile& placed) {
   std::error_code error;
   if (now.kind == table_check::FileKind::Regular && now.bytes == placed.bytes && !placed.bytes.empty() &&
       std::filesystem::remove(path, error))
-    return "The unique_no.frm this run placed was removed again: the table is as it was.";
-  return "The unique_no.frm this run placed could not be removed (" + placed.path +
-         "); unique-no-repair --check tells the table's state.";
+    return std::string(Tr("The unique_no.frm this run placed was removed again: the table is as it was."));
+  return Say(
+      "The unique_no.frm this run placed could not be removed ({0}); unique-no-repair --check tells the "
+      "table's state.",
+      placed.path);
 }
 
 // Drops the scratch database, on `con` or, where that is gone, on a connection of its
@@ -159,8 +169,8 @@ std::string DropScratch(repair::TMyConnection& con, const std::string& host, con
     Statements(own).Run(drop);
     return {};
   } catch (const DbError&) {
-    return "The scratch database " + kScratch +
-           " may be left on the server; the next run of --keep-rows drops it.";
+    return Say("The scratch database {0} may be left on the server; the next run of --keep-rows drops it.",
+               kScratch);
   }
 }
 
@@ -194,9 +204,9 @@ std::optional<Kept> Verify(Statements& statements) {
 }
 
 Result Refusal(Outcome outcome, std::string found, std::vector<std::string> also = {}) {
-  Result result{outcome, {std::move(found), std::string(kNothingChanged)}};
+  Result result{outcome, {std::move(found), std::string(Tr(kNothingChanged))}};
   for (std::string& line : also) result.lines.push_back(std::move(line));
-  result.lines.emplace_back(kInstead);
+  result.lines.emplace_back(Tr(kInstead));
   return result;
 }
 
@@ -206,26 +216,31 @@ Result Refused(table_check::KeepRowsVerdict verdict) {
     case KeepRowsVerdict::NoOrphan:
       return Refusal(
           Outcome::NoOrphan,
-          "Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose "
-          "definition file is lost while InnoDB still holds it); unique-no-repair --check tells its "
-          "state.");
+          std::string(
+              Tr("Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose "
+                 "definition file is lost while InnoDB still holds it); unique-no-repair --check tells its "
+                 "state.")));
     case KeepRowsVerdict::RecordDiffers:
-      return Refusal(Outcome::RecordDiffers,
-                     "InnoDB's record of unique_no differs from the repair's definition: a definition file "
-                     "made from the repair's script would read its rows wrongly.");
+      return Refusal(
+          Outcome::RecordDiffers,
+          std::string(Tr("InnoDB's record of unique_no differs from the repair's definition: a "
+                         "definition file made from the repair's script would read its rows wrongly.")));
     case KeepRowsVerdict::RecordUnknown:
-      return Refusal(Outcome::RecordUnknown,
-                     "Whether InnoDB's record of unique_no matches the repair's definition cannot be told on "
-                     "this server (it does not show the record plainly, as MySQL 5.5 and 8.0 do not).");
+      return Refusal(
+          Outcome::RecordUnknown,
+          std::string(Tr("Whether InnoDB's record of unique_no matches the repair's definition cannot "
+                         "be told on this server (it does not show the record plainly, as MySQL 5.5 "
+                         "and 8.0 do not).")));
     case KeepRowsVerdict::FolderNotServers:
-      return Refusal(Outcome::FolderNotServers,
-                     "The folder below this program is not proven to be the server's own data folder "
-                     "(unique-no-repair --check tells why): a definition file placed there may reach no "
-                     "server, or another.");
+      return Refusal(
+          Outcome::FolderNotServers,
+          std::string(Tr("The folder below this program is not proven to be the server's own data "
+                         "folder (unique-no-repair --check tells why): a definition file placed there "
+                         "may reach no server, or another.")));
     case KeepRowsVerdict::TargetPresent:
       return Refusal(Outcome::TargetPresent,
-                     "A unique_no.frm already lies in velkarin's folder, or whether one does cannot be told: "
-                     "--keep-rows never replaces a file.");
+                     std::string(Tr("A unique_no.frm already lies in velkarin's folder, or whether one does "
+                                    "cannot be told: --keep-rows never replaces a file.")));
     case KeepRowsVerdict::TableUsable:
     case KeepRowsVerdict::Possible:
       break;
@@ -271,24 +286,25 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
   const auto drop_leftover = [&] {
     if (scratch != Scratch::Leftover) return;
     statements.Run("DROP DATABASE " + kQuotedScratch);
-    lines.push_back("The scratch database " + kScratch +
-                    ", left by an earlier run of --keep-rows, was dropped.");
+    lines.push_back(
+        Say("The scratch database {0}, left by an earlier run of --keep-rows, was dropped.", kScratch));
   };
 
   if (verdict == table_check::KeepRowsVerdict::TableUsable) {
     drop_leftover();
     lines.insert(lines.begin(),
-                 "Table velkarin.unique_no is usable: there is nothing to bring back, and the "
-                 "table was not changed.");
+                 std::string(Tr("Table velkarin.unique_no is usable: there is nothing to bring "
+                                "back, and the table was not changed.")));
     return {Outcome::TableUsable, lines};
   }
   if (verdict != table_check::KeepRowsVerdict::Possible) return Refused(verdict);
   if (scratch == Scratch::Foreign) {
-    return Refusal(Outcome::ScratchPresent,
-                   "The database " + kScratch +
-                       " exists and holds what --keep-rows does not leave behind: it is not this program's "
-                       "to drop.",
-                   {"Move what it holds away and run --keep-rows again."});
+    return Refusal(
+        Outcome::ScratchPresent,
+        Say("The database {0} exists and holds what --keep-rows does not leave behind: it is not this "
+            "program's to drop.",
+            kScratch),
+        {std::string(Tr("Move what it holds away and run --keep-rows again."))});
   }
 
   statements.Run(std::string(repair::kNoEngineSubstitution));
@@ -306,31 +322,32 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
     if (!made || table_check::MatchRecord(made) != table_check::RecordMatch::Matches ||
         !SameDefinition(*made, *facts.table.innodb_record)) {
       const std::string not_dropped = DropScratch(con, host, port_text);
-      lines.insert(lines.begin(),
-                   "The definition this server makes from the repair's script is not recorded by InnoDB as "
-                   "unique_no is: its rows would be read wrongly. Nothing was placed.");
-      lines.push_back(not_dropped.empty() ? "The scratch database " + kScratch + " was dropped again."
+      lines.insert(
+          lines.begin(),
+          std::string(Tr("The definition this server makes from the repair's script is not recorded by "
+                         "InnoDB as unique_no is: its rows would be read wrongly. Nothing was placed.")));
+      lines.push_back(not_dropped.empty() ? Say("The scratch database {0} was dropped again.", kScratch)
                                           : not_dropped);
-      lines.emplace_back(kInstead);
+      lines.emplace_back(Tr(kInstead));
       return {Outcome::RecordDiffers, lines};
     }
     placed = Place(ScratchDefinitionFile(executable_path), TargetDefinitionFile(executable_path));
     if (!placed)
-      throw DbError::Layer("The definition file could not be copied to " +
-                           TargetDefinitionFile(executable_path));
+      throw DbError::Layer(
+          Say("The definition file could not be copied to {0}", TargetDefinitionFile(executable_path)));
     statements.Run("DROP DATABASE " + kQuotedScratch);
     statements.Run("FLUSH TABLES `velkarin`.`unique_no`");
     kept = Verify(statements);
   } catch (const DbError& error) {
     std::string note = DropScratch(con, host, port_text);
-    if (note.empty()) note = "The scratch database " + kScratch + " is not left on the server.";
-    if (placed) note += " " + RemovePlaced(*placed);
+    if (note.empty()) note = Say("The scratch database {0} is not left on the server.", kScratch);
+    if (placed) note = Say("{0} {1}", note, RemovePlaced(*placed));
     throw error.WithNote(note);
   }
   if (!kept) {
     lines.push_back(
-        "The table did not read back whole with the new definition file (CHECK TABLE, its rows "
-        "or its counter).");
+        std::string(Tr("The table did not read back whole with the new definition file (CHECK TABLE, "
+                       "its rows or its counter).")));
     lines.push_back(RemovePlaced(*placed));
     // The server forgets the definition it opened; where it cannot be told to, the
     // file is gone all the same.
@@ -338,15 +355,15 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
       statements.Run("FLUSH TABLES `velkarin`.`unique_no`");
     } catch (const DbError&) {
     }
-    lines.emplace_back(kInstead);
+    lines.emplace_back(Tr(kInstead));
     return {Outcome::NotVerified, lines};
   }
   lines.emplace_back(repair::kCompletionMessage);
-  lines.push_back("Rows kept: " + std::to_string(kept->rows) + ".");
-  lines.push_back(kept->highest ? "Highest unique_no: " + std::to_string(*kept->highest) + "."
-                                : "Highest unique_no: none (the table holds no rows).");
-  lines.push_back(kept->next_counter ? "Next counter: " + std::to_string(*kept->next_counter) + "."
-                                     : "Next counter: not shown by the server.");
+  lines.push_back(Say("Rows kept: {0}.", kept->rows));
+  lines.push_back(kept->highest ? Say("Highest unique_no: {0}.", *kept->highest)
+                                : std::string(Tr("Highest unique_no: none (the table holds no rows).")));
+  lines.push_back(kept->next_counter ? Say("Next counter: {0}.", *kept->next_counter)
+                                     : std::string(Tr("Next counter: not shown by the server.")));
   return {Outcome::Kept, lines};
 }
 

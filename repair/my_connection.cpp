@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "platform.h"
+#include "translation.h"
 
 struct st_plugin_vio;  // MYSQL_PLUGIN_VIO, the library's channel for a login method's packets
 
@@ -92,17 +94,19 @@ void InitLibraryOnce() {
     return true;
   }();
   if (!initialised) {
-    throw DbError::Layer("The MariaDB client library could not start");
+    throw DbError::Layer(std::string(Tr("The MariaDB client library could not start")));
   }
 }
 
 unsigned Seconds(std::chrono::seconds value) { return static_cast<unsigned>(value.count()); }
 
+DbError OptionRefused() {
+  return DbError::Layer(std::string(Tr("The MariaDB client library refused a connection option")));
+}
+
 template <typename Value>
 void SetOption(MYSQL* handle, mysql_option option, const Value* value) {
-  if (mysql_optionsv(handle, option, value) != 0) {
-    throw DbError::Layer("The MariaDB client library refused a connection option");
-  }
+  if (mysql_optionsv(handle, option, value) != 0) throw OptionRefused();
 }
 
 // A host as a failure names it: at most the 100 bytes the client library quotes of
@@ -115,9 +119,7 @@ std::string HostAsNamed(const std::string& host) {
   return host.substr(0, end) + "…";
 }
 
-std::string SecondsText(std::chrono::seconds bound) {
-  return std::to_string(bound.count()) + (bound.count() == 1 ? " second" : " seconds");
-}
+std::uint64_t Count(std::chrono::seconds bound) { return static_cast<std::uint64_t>(bound.count()); }
 
 // Waits for what a suspended non-blocking call asked for in `status`, and returns the
 // events to resume it with: the socket's readiness, or MYSQL_WAIT_TIMEOUT once the
@@ -224,30 +226,40 @@ bool NextResult(MYSQL* h, const WithinBound& within_bound) {
   return next == 0;
 }
 
-// What a refused login cannot say for itself, or nothing when the login went over TLS:
-// a server that requires a secure connection (require_secure_transport) refuses a
-// login without one in the words of a wrong password.
-// `tls_refused` holds the library's words when TLS could not be agreed with the server.
-std::string WithoutTlsNote(MYSQL* h, const std::string& tls_refused) {
+// What a failed opening adds after the library's text, which names the host at most: the
+// host and the port, a wrong port being the commonest mistake. After a refused login
+// it adds what that login cannot say for itself, unless it went over TLS: a server
+// that requires a secure connection (require_secure_transport) refuses a login without
+// one in the words of a wrong password. `tls_refused` holds the library's words when
+// TLS could not be agreed with the server.
+std::string FailedOpeningContext(MYSQL* h, bool login_refused, const std::string& host, int port,
+                                 const std::string& tls_refused) {
+  const std::string named = HostAsNamed(host);
   unsigned long capabilities = 0;  // as the server's greeting gave them; 0 without one
   const char* tls_library = nullptr;
   mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
   mariadb_get_infov(nullptr, MARIADB_TLS_LIBRARY, &tls_library);
   const bool offered = (capabilities & CLIENT_SSL) != 0;
   const bool can = tls_library != nullptr && std::string_view(tls_library) != "Off";
-  std::string why;
-  if (!tls_refused.empty()) {
-    why = "TLS could not be agreed with the server: " + tls_refused;
-  } else if (!offered) {
-    why = "the server offers no TLS";
-  } else if (!can) {
-    why = "this program's client library has no TLS";
-  } else {
-    return "";
+  if (login_refused && !tls_refused.empty()) {
+    return Say(
+        " — {0}, port {1}. The connection was not encrypted (TLS could not be agreed with the server: {2}), "
+        "and a server that requires a secure connection refuses every login without one in just these words",
+        named, port, tls_refused);
   }
-  return ". The connection was not encrypted (" + why +
-         "), and a server that requires a secure connection refuses every login without one in just these "
-         "words";
+  if (login_refused && !offered) {
+    return Say(
+        " — {0}, port {1}. The connection was not encrypted (the server offers no TLS), and a server that "
+        "requires a secure connection refuses every login without one in just these words",
+        named, port);
+  }
+  if (login_refused && !can) {
+    return Say(
+        " — {0}, port {1}. The connection was not encrypted (this program's client library has no TLS), and "
+        "a server that requires a secure connection refuses every login without one in just these words",
+        named, port);
+  }
+  return Say(" — {0}, port {1}", named, port);
 }
 
 // Drops the connection at once: the library then sends nothing more (not even its
@@ -258,24 +270,23 @@ void CutOff(MYSQL* h) noexcept { mariadb_cancel(h); }
 
 std::optional<std::string> EndpointProblem(std::string_view host, int port) {
   // Port 0 would let the library take MYSQL_TCP_PORT from the environment.
-  if (port < 1 || port > 65535) {
-    return "Port " + std::to_string(port) + " is outside the range 1 to 65535";
-  }
+  if (port < 1 || port > 65535) return Say("Port {0} is outside the range 1 to 65535", port);
   return HostProblem(host);
 }
 
 std::optional<std::string> HostProblem(std::string_view host) {
   // The library reads an empty host as localhost: a script's unset variable would
   // repair the server on this machine.
-  if (host.empty()) return "The host name is empty";
-  if (host.find('\0') != std::string_view::npos) return "The host name contains a NUL character";
+  if (host.empty()) return std::string(Tr("The host name is empty"));
+  if (host.find('\0') != std::string_view::npos)
+    return std::string(Tr("The host name contains a NUL character"));
   // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
   // ";" it is a connection string that may set any option (an init command, that is
   // SQL, among them), with "," a list of hosts each with a port of its own, with
   // "://" the address of a connection plugin it loads. No host name has any of them.
   for (const std::string_view reserved : {";", "=", ",", "://"}) {
     if (host.find(reserved) != std::string_view::npos) {
-      return "The host name contains \"" + std::string(reserved) + "\", which no host name has";
+      return Say("The host name contains \"{0}\", which no host name has", reserved);
     }
   }
   return std::nullopt;
@@ -303,7 +314,8 @@ void TMyConnection::SetConnected(bool connected) {
 std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(bool tls) const {
   // Owned before anything can fail, so every exit frees it.
   std::unique_ptr<MYSQL, HandleCloser> handle(mysql_init(nullptr));
-  if (!handle) throw DbError(DbError::Origin::Client, CR_OUT_OF_MEMORY, "HY000", "Out of memory");
+  if (!handle)
+    throw DbError(DbError::Origin::Client, CR_OUT_OF_MEMORY, "HY000", std::string(Tr("Out of memory")));
   MYSQL* h = handle.get();
   // Connector/C reads an option file only when asked to, so none is named here.
   const unsigned protocol = MYSQL_PROTOCOL_TCP;
@@ -335,9 +347,7 @@ std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(boo
   SetOption(h, MYSQL_OPT_SSL_ENFORCE, &use_tls);
   SetOption(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify_certificate);
   // Where the library waits for its socket itself, the deadline holds too.
-  if (mysql_optionsv(h, MARIADB_OPT_IO_WAIT, &WaitWithinDeadline) != 0) {
-    throw DbError::Layer("The MariaDB client library refused a connection option");
-  }
+  if (mysql_optionsv(h, MARIADB_OPT_IO_WAIT, &WaitWithinDeadline) != 0) throw OptionRefused();
   // The library's non-blocking calls let this layer keep a deadline on the whole
   // opening and on a whole script, where its own timeouts bound single waits only.
   SetOption(h, MYSQL_OPT_NONBLOCK, static_cast<const size_t*>(nullptr));  // default stack
@@ -390,8 +400,9 @@ void TMyConnection::Open() {
     CutOff(h);
     const std::string address = Server.find(':') == std::string::npos ? Server : "[" + Server + "]";
     throw DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
-                  "Opening the connection to " + address + ":" + std::to_string(Port) +
-                      " did not finish within " + SecondsText(timeouts_.connect));
+                  SayCount("Opening the connection to {1}:{2} did not finish within {0} second",
+                           "Opening the connection to {1}:{2} did not finish within {0} seconds",
+                           Count(timeouts_.connect), address, Port));
   }
   if (!connected) {
     const DbError failed = DbError::FromHandle(h);
@@ -399,29 +410,37 @@ void TMyConnection::Open() {
     if (failed.Number() == CR_PLUGIN_NOT_ALLOWED) {
       // Connector/C 3.3 names the refused method wrongly in this message, with bytes of
       // its own login answer in its place: only the number and the state are kept.
-      text = std::string(
-                 "The server asked for a login method that this program does not use (it logs in with ") +
-             kAllowedLoginMethods + " only)";
+      text =
+          Say("The server asked for a login method that this program does not use (it logs in with {0} only)",
+              kAllowedLoginMethods);
     } else if (sha2_failed_unsaid && platform::EncryptsWithRsaOaep() == false) {
       // The library's text, "Can't connect to server (0)", says nothing of it.
-      text =
+      text = Tr(
           "The server asked for caching_sha2_password's full login, which without TLS sends the password "
           "encrypted for the server's RSA key, and this system cannot encrypt so (RSA with OAEP padding). A "
           "server that offers TLS needs no such encryption, nor does one that has let this account in "
-          "since it started";
+          "since it started");
     }
-    // The library's text names the host at most; a wrong port is the commonest
-    // mistake, so the failure names both after that text, which stays whole.
-    const std::string note = failed.Number() == ER_ACCESS_DENIED_ERROR ? WithoutTlsNote(h, tls_refused) : "";
-    throw DbError(failed.GetOrigin(), failed.Number(), failed.SqlState(), text,
-                  " — " + HostAsNamed(Server) + ", port " + std::to_string(Port) + note);
+    // The library's text stays whole; the host and the port follow it.
+    throw DbError(
+        failed.GetOrigin(), failed.Number(), failed.SqlState(), text,
+        FailedOpeningContext(h, failed.Number() == ER_ACCESS_DENIED_ERROR, Server, Port, tls_refused));
   }
   handle_ = std::move(handle);
 }
 
+namespace {
+
+DbError NotOpen() {
+  return DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000",
+                 std::string(Tr("The connection is not open")));
+}
+
+}  // namespace
+
 void TMyQuery::Execute() {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
-  if (!h) throw DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
+  if (!h) throw NotOpen();
 
   // One deadline for the request and all its results.
   const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
@@ -432,7 +451,8 @@ void TMyQuery::Execute() {
     // A connection left in the middle of a result is of no further use.
     Connection->SetConnected(false);
     throw DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
-                  "The script did not finish within " + SecondsText(bound));
+                  SayCount("The script did not finish within {0} second",
+                           "The script did not finish within {0} seconds", Count(bound)));
   };
 
   Send(h, SQL, within_bound);
@@ -450,7 +470,7 @@ void TMyQuery::Execute() {
 
 TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
   MYSQL* h = Connection ? Connection->Handle() : nullptr;
-  if (!h) throw DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000", "The connection is not open");
+  if (!h) throw NotOpen();
 
   const std::chrono::seconds bound = Connection->GetTimeouts().read_write;
   const Clock::time_point own_deadline = Clock::now() + bound;
@@ -470,10 +490,18 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
   };
   const auto within_bound = [&](auto start, auto resume) {
     if (FinishesBy(h, deadline, start, resume)) return;
-    const bool whole = limits.deadline <= own_deadline;
-    give_up(DbError(DbError::Origin::Layer, kOutOfTime, "HY000",
-                    std::string(whole ? limits.what : "The statement") + " did not finish within " +
-                        SecondsText(whole ? limits.whole : bound)));
+    std::string text;
+    if (limits.deadline > own_deadline) {
+      text = SayCount("The statement did not finish within {0} second",
+                      "The statement did not finish within {0} seconds", Count(bound));
+    } else if (limits.past_deadline) {
+      text = limits.past_deadline(limits.whole);
+    } else {
+      // A reader that words no sentence of its own is named in English.
+      text = std::string(limits.what) + " did not finish within " + std::to_string(limits.whole.count()) +
+             (limits.whole.count() == 1 ? " second" : " seconds");
+    }
+    give_up(DbError(DbError::Origin::Layer, kOutOfTime, "HY000", text));
   };
 
   Send(h, SQL, within_bound);
@@ -495,12 +523,14 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
         for (unsigned i = 0; i < columns; ++i) bytes += lengths[i];
         if (first_result) {
           if (rows.size() >= limits.max_rows) {
-            give_up(DbError::Layer("The answer to a statement held more than " +
-                                   std::to_string(limits.max_rows) + " rows"));
+            give_up(DbError::Layer(SayCount("The answer to a statement held more than {0} row",
+                                            "The answer to a statement held more than {0} rows",
+                                            limits.max_rows)));
           }
           if (bytes > limits.max_bytes) {
-            give_up(DbError::Layer("The answer to a statement held more than " +
-                                   std::to_string(limits.max_bytes) + " bytes"));
+            give_up(DbError::Layer(SayCount("The answer to a statement held more than {0} byte",
+                                            "The answer to a statement held more than {0} bytes",
+                                            limits.max_bytes)));
           }
           auto& cells = rows.emplace_back();
           for (unsigned i = 0; i < columns; ++i) {
