@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "check_report.h"
 #include "console.h"
 #include "double_click.h"
+#include "help_formatter.h"
 #include "judgement.h"
 #include "keep_rows.h"
 #include "message_text.h"
@@ -26,6 +28,7 @@
 #include "repair_settings.h"
 #include "run_repair.h"
 #include "translation.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -35,30 +38,45 @@ constexpr int kExitUsage = 2;
 // be written whole to standard output: a full device, a closed output.
 constexpr int kExitOutputLost = 4;
 
-// What a usage error prints after its complaint: every way to call the program.
-constexpr std::string_view kUsage =
-    "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help | "
-    "--version";
+// `text` cut at each line end, without an empty last line.
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
 
-// What the help says after the options, in lines of at most 80 characters.
-const std::string kExitCodes =
-    "Exit codes:\n"
-    "  0  repaired; with --check: no repair needed; with --keep-rows: kept, or\n"
-    "     the table is usable\n"
-    "  1  failed (the error is on stderr); with --check: cannot tell\n"
-    "  2  bad usage\n"
-    "  3  with --check: a repair is needed (whether or not it would work)\n"
-    "  4  the output could not be written whole\n"
-    "  5 to 11  --keep-rows refused and changed nothing: 5 the table is not\n"
-    "     damaged so; 6 InnoDB's record differs from the repair's definition;\n"
-    "     7 whether it does cannot be told; 8 the folder is not proven the\n"
-    "     server's; 9 unique_no.frm is present; 10 the scratch database\n"
-    "     " +
-    std::string(keep_rows::kScratchDatabase) +
-    " holds something else; 11 the table did\n"
-    "     not read back whole, and the file placed was removed\n"
-    "On Windows, /? shows this help, and /check, /port 3306 and the like are\n"
-    "read as --check, --port 3306.";
+// What a usage error prints after its complaint: every way to call the program, in
+// lines that fit an 80-column console.
+std::vector<std::string> UsageLines() {
+  return Lines(
+      repair::Tr("Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST]\n"
+                 "                        [--port PORT] | --help | --version"));
+}
+
+// What the help says after the options, in lines that fit an 80-column console.
+std::string ExitCodes() {
+  return repair::Say(
+      "Exit codes:\n"
+      "  0  repaired; with --check: no repair needed; with --keep-rows: kept, or\n"
+      "     the table is usable\n"
+      "  1  failed (the error is on stderr); with --check: cannot tell\n"
+      "  2  bad usage\n"
+      "  3  with --check: a repair is needed (whether or not it would work)\n"
+      "  4  the output could not be written whole\n"
+      "  5 to 11  --keep-rows refused and changed nothing: 5 the table is not\n"
+      "     damaged so; 6 InnoDB's record differs from the repair's definition;\n"
+      "     7 whether it does cannot be told; 8 the folder is not proven the\n"
+      "     server's; 9 unique_no.frm is present; 10 the scratch database\n"
+      "     {0} holds something else; 11 the table did\n"
+      "     not read back whole, and the file placed was removed\n"
+      "On Windows, /? shows this help, and /check, /port 3306 and the like are\n"
+      "read as --check, --port 3306.",
+      keep_rows::kScratchDatabase);
+}
 
 // The text given to --port as the message shows it: quoted, so that blanks show, with
 // '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
@@ -83,14 +101,13 @@ bool Tell(cli::console::Stream stream, std::string_view text) {
 }
 
 // Writes `lines` to standard output, stopping at the first that cannot be written
-// whole; then says so on standard error, naming `what` was lost, and returns
+// whole; then says `lost` (what could not be written) on standard error and returns
 // kExitOutputLost. Otherwise returns `exit_code`.
-int TellAll(const std::vector<std::string>& lines, std::string_view what, int exit_code) {
+int TellAll(const std::vector<std::string>& lines, std::string_view lost, int exit_code) {
   using cli::console::Stream;
   for (const std::string& line : lines) {
     if (!Tell(Stream::Output, line)) {
-      Tell(Stream::Error,
-           "unique-no-repair: " + std::string(what) + " could not be written whole to standard output.");
+      Tell(Stream::Error, "unique-no-repair: " + std::string(lost));
       return kExitOutputLost;
     }
   }
@@ -103,7 +120,7 @@ int TellAll(const std::vector<std::string>& lines, std::string_view what, int ex
 // port text and not as the stray "x" after it.
 std::string RefuseNonNumbers(const std::string& port_text) {
   if (repair::ParsePortText(port_text)) return {};
-  return Quoted(port_text) + " is not a port number";
+  return repair::Say("{0} is not a port number", Quoted(port_text));
 }
 
 // A host text the connection would refuse is bad usage here, refused before anything
@@ -122,7 +139,7 @@ std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vecto
     const std::string name = argument.substr(0, equals);
     const CLI::Option* option = app.get_option_no_throw(name);
     if (option && option->get_items_expected_max() == 0) {
-      return name + " takes no value; it was given " + Quoted(argument.substr(equals + 1));
+      return repair::Say("{0} takes no value; it was given {1}", name, Quoted(argument.substr(equals + 1)));
     }
   }
   return std::nullopt;
@@ -160,37 +177,43 @@ int main(int argc, char** argv) {
   std::setlocale(LC_MESSAGES, "");
 #endif
   repair::UseLanguage(repair::OperatorsLanguage());
-  CLI::App app(
-      "Drops and re-creates the table unique_no of the database velkarin, empty,\n"
-      "with its counter at 55723; --check only looks, --keep-rows keeps the rows.",
-      "unique-no-repair");
+  using repair::Tr;
+  CLI::App app(std::string(Tr("Drops and re-creates the table unique_no of the database velkarin, empty,\n"
+                              "with its counter at 55723; --check only looks, --keep-rows keeps the rows.")),
+               "unique-no-repair");
+  app.formatter(std::make_shared<cli::HelpFormatter>());
+  app.option_defaults()->group(std::string(Tr("Options")));
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
   // The help fits an 80-column console: the descriptions start at CLI11's column 30,
-  // so each line of one holds at most 50 characters, and the exit codes follow below.
-  app.add_option("--host", host, "server host, as typed (not trimmed)")
+  // so each line of one takes at most 50 columns (25 Chinese characters), and the
+  // exit codes follow below.
+  app.set_help_flag("-h,--help", std::string(Tr("Print this help message and exit")));
+  app.add_option("--host", host, std::string(Tr("server host, as typed (not trimmed)")))
       ->capture_default_str()
       ->check(RefuseNonHostNames);
   app.add_option("--port", port_text,
-                 "server port: decimal, or hexadecimal after $, x\n"
-                 "or 0x (full-width forms too)")
+                 std::string(Tr("server port: decimal, or hexadecimal after $, x\n"
+                                "or 0x (full-width forms too)")))
       ->capture_default_str()
       ->check(RefuseNonNumbers);
   bool check = false;
   app.add_flag("--check", check,
-               "only look, changing nothing: whether the table\n"
-               "needs a repair, what a repair would drop and\n"
-               "whether it would work");
+               std::string(Tr("only look, changing nothing: whether the table\n"
+                              "needs a repair, what a repair would drop and\n"
+                              "whether it would work")));
   bool json = false;
-  app.add_flag("--json", json, "with --check: the same as one JSON object")->needs("--check");
+  app.add_flag("--json", json, std::string(Tr("with --check: the same as one JSON object")))
+      ->needs("--check");
   bool keep = false;
   app.add_flag("--keep-rows", keep,
-               "bring a damaged table back with its rows and\n"
-               "its counter, where that is proven safe;\n"
-               "otherwise change nothing")
+               std::string(Tr("bring a damaged table back with its rows and\n"
+                              "its counter, where that is proven safe;\n"
+                              "otherwise change nothing")))
       ->excludes("--check");
-  app.footer(kExitCodes);
-  app.set_version_flag("--version", UNR_VERSION);
+  app.footer(ExitCodes());
+  app.set_version_flag("--version", UNR_VERSION,
+                       std::string(Tr("Display program version information and exit")));
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
   // locale's charset, which setlocale above has taken).
@@ -199,7 +222,7 @@ int main(int argc, char** argv) {
   // it ends. What this program is, and how to run it, is said instead.
   if (cli::ExplainsInsteadOfRepairing(cli::console::HasConsoleOfItsOwn(),
                                       static_cast<int>(arguments.size()) - 1)) {
-    for (const std::string_view line : cli::kDoubleClickExplanation) Tell(Stream::Output, line);
+    for (const std::string& line : cli::DoubleClickExplanation()) Tell(Stream::Output, line);
     cli::console::WaitForEnter(cli::kExplanationWait);
     return kExitUsage;
   }
@@ -213,16 +236,19 @@ int main(int argc, char** argv) {
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 
+  std::optional<std::string> complaint = FlagGivenAValue(app, arguments);
   try {
-    if (const auto problem = FlagGivenAValue(app, arguments)) throw CLI::ArgumentMismatch(*problem);
-    app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    if (!complaint) app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
+  } catch (const CLI::CallForHelp&) {
+    return TellAll(Lines(app.help()), Tr("the help could not be written whole to standard output."), 0);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return TellAll({e.what()}, Tr("the version could not be written whole to standard output."), 0);
   } catch (const CLI::ParseError& e) {
-    Tell(Stream::Error, std::string("unique-no-repair: ") + e.what());
-    Tell(Stream::Error, std::string(kUsage));
+    complaint = cli::UsageComplaint(e, app);
+  }
+  if (complaint) {
+    Tell(Stream::Error, "unique-no-repair: " + *complaint);
+    for (const std::string& line : UsageLines()) Tell(Stream::Error, line);
     return kExitUsage;
   }
 
@@ -234,13 +260,16 @@ int main(int argc, char** argv) {
       const table_check::Judgement judgement = table_check::Judge(facts);
       const auto lines =
           json ? table_check::CheckJson(facts, judgement) : table_check::CheckReport(facts, judgement);
-      return TellAll(lines, json ? "the check's JSON" : "the check's report",
+      return TellAll(lines,
+                     json ? Tr("the check's JSON could not be written whole to standard output.")
+                          : Tr("the check's report could not be written whole to standard output."),
                      table_check::ExitCode(judgement));
     }
     if (keep) {
       const keep_rows::Result result =
           keep_rows::KeepRows(host, port_text, repair::platform::ExecutablePath(), con);
-      return TellAll(result.lines, "what --keep-rows did", keep_rows::ExitCodeOf(result.outcome));
+      return TellAll(result.lines, Tr("what --keep-rows did could not be written whole to standard output."),
+                     keep_rows::ExitCodeOf(result.outcome));
     }
     repair::TMyQuery qry1;
     qry1.Connection = &con;
@@ -254,6 +283,9 @@ int main(int argc, char** argv) {
     Tell(Stream::Error, repair::ShownError(e));
     return kExitFailed;
   }
-  return TellAll({std::string(repair::kCompletionMessage)},
-                 "the table was repaired, but the completion message", 0);
+  return TellAll(
+      {std::string(repair::kCompletionMessage)},
+      Tr("the table was repaired, but the completion message could not be written whole to standard "
+         "output."),
+      0);
 }
