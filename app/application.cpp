@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -28,6 +29,12 @@ void FitToCaption(QMessageBox& box) {
   }
 }
 
+// The box's one button, named in the operator's language: Qt's own word is English.
+void NameOkButton(QMessageBox& box) {
+  const std::string_view ok = repair::Tr("OK");
+  box.button(QMessageBox::Ok)->setText(QString::fromUtf8(ok.data(), static_cast<qsizetype>(ok.size())));
+}
+
 }  // namespace
 
 QString TitleFor(const QString& executable_path) {
@@ -42,6 +49,7 @@ void ShowException(const std::exception& error) {
   const std::string shown = repair::LayoutControlsEscaped(repair::ShownError(error));
   QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  NameOkButton(box);
   FitToCaption(box);
   box.exec();
 }
@@ -51,6 +59,7 @@ void ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
+  NameOkButton(box);
   FitToCaption(box);
   box.exec();
 }

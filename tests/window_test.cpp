@@ -9,6 +9,7 @@
 #include "repair_settings.h"
 #include "support/row_name.h"
 #include "support/window_fixture.h"
+#include "translation.h"
 
 namespace {
 
@@ -196,6 +197,43 @@ TEST_F(WindowTest, ShowsTheOutcomeInABoxCaptionedWithTheTitle) {
   EXPECT_EQ(edt1_->text(), QStringLiteral("70000"));
   EXPECT_TRUE(btn1_->isEnabled());
   EXPECT_FALSE(form_.con.Connected());
+}
+
+// The window's own texts beyond its design follow the operator's language: an error of
+// ours, the boxes' button, the display of an error that is no exception of ours. The
+// designed ones stay as they are.
+TEST_F(WindowTest, SaysItsOwnTextsInTheOperatorsLanguage) {
+  struct Case {
+    repair::Language language;
+    QString ok;
+    QString port_refused;
+    QString unknown;
+  };
+  const Case cases[] = {
+      {repair::Language::English, QStringLiteral("OK"),
+       QStringLiteral("Port 70000 is outside the range 1 to 65535."), QStringLiteral("Unknown error.")},
+      {repair::Language::Chinese, QString::fromUtf8("确定"),
+       QString::fromUtf8("端口 70000 不在 1 到 65535 的范围内。"), QString::fromUtf8("未知错误。")},
+  };
+  for (const Case& c : cases) {
+    repair::UseLanguage(c.language);
+    EXPECT_EQ(btn1_->text(), QString::fromUtf8("修复"));
+    edt1_->setText(QStringLiteral("70000"));
+    const support::SeenBox refused = Click();
+    EXPECT_EQ(refused.text, c.port_refused);
+    EXPECT_EQ(refused.ok_text, c.ok);
+
+    support::BoxAnswerer answerer;
+    application::CallHandler([] { throw 0; });
+    EXPECT_EQ(answerer.seen().text, c.unknown);
+    EXPECT_EQ(answerer.seen().ok_text, c.ok);
+
+    support::BoxAnswerer completion_answerer;
+    application::ShowMessage(QString::fromUtf8("修复完成！"));
+    EXPECT_EQ(completion_answerer.seen().text, QString::fromUtf8("修复完成！"));
+    EXPECT_EQ(completion_answerer.seen().ok_text, c.ok);
+  }
+  repair::UseLanguage(repair::Language::English);
 }
 
 }  // namespace

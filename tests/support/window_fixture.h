@@ -35,6 +35,7 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   Qt::TextFormat format = Qt::AutoText;
   int buttons = 0;
+  QString ok_text;
   bool ok_is_default = false;
   bool centred_on_screen = false;
   int width = 0;
@@ -58,6 +59,7 @@ class BoxAnswerer {
       seen_.icon = box->icon();
       seen_.format = box->textFormat();
       seen_.buttons = static_cast<int>(box->buttons().size());
+      seen_.ok_text = box->button(QMessageBox::Ok)->text();
       seen_.ok_is_default = box->defaultButton() == box->button(QMessageBox::Ok);
       const QPoint offset = box->frameGeometry().center() - box->screen()->geometry().center();
       seen_.centred_on_screen = offset.manhattanLength() <= 2;
