@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "check_json.h"
 #include "check_report.h"
 #include "console.h"
@@ -78,21 +79,6 @@ std::string ExitCodes() {
       keep_rows::kScratchDatabase);
 }
 
-// The text given to --port as the message shows it: quoted, so that blanks show, with
-// '"' and '\\' escaped, so that the quotes end where the text does, and otherwise as
-// Visible shows it. The text comes from whoever ran the program, and a raw escape
-// sequence would act on the terminal instead of showing what was typed.
-std::string Quoted(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    // '"' and '\\' are ASCII, never inside a multi-byte character: a '\\' put before
-    // one leaves what Visible makes of the rest as it was.
-    if (c == '"' || c == '\\') escaped += '\\';
-    escaped += c;
-  }
-  return '"' + repair::Visible(escaped) + '"';
-}
-
 // Everything this program says goes through here: the texts of servers, of the client
 // library and of CLI11 can hold what others typed, which a terminal must only show.
 // Returns whether the whole line was written.
@@ -120,49 +106,13 @@ int TellAll(const std::vector<std::string>& lines, std::string_view lost, int ex
 // port text and not as the stray "x" after it.
 std::string RefuseNonNumbers(const std::string& port_text) {
   if (repair::ParsePortText(port_text)) return {};
-  return repair::Say("{0} is not a port number", Quoted(port_text));
+  return repair::Say("{0} is not a port number", cli::Quoted(port_text));
 }
 
 // A host text the connection would refuse is bad usage here, refused before anything
 // runs as a port text is: above all an empty one (a script's --host "$SERVER" with
 // SERVER unset), which the client library would read as this machine.
 std::string RefuseNonHostNames(const std::string& host) { return repair::HostProblem(host).value_or(""); }
-
-// Why one of the arguments gives a flag of `app` a value ("--check=false"), or nothing.
-// A flag takes none: CLI11 would read "false", "0", "no" or "off" as the flag's
-// absence, and a repair would run where only a look was asked for.
-std::optional<std::string> FlagGivenAValue(const CLI::App& app, const std::vector<std::string>& arguments) {
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const std::size_t equals = argument.find('=');
-    if (!argument.starts_with("--") || equals == std::string::npos) continue;
-    const std::string name = argument.substr(0, equals);
-    const CLI::Option* option = app.get_option_no_throw(name);
-    if (option && option->get_items_expected_max() == 0) {
-      return repair::Say("{0} takes no value; it was given {1}", name, Quoted(argument.substr(equals + 1)));
-    }
-  }
-  return std::nullopt;
-}
-
-// The arguments with each "--name=" of an option that takes a value made "--name" and
-// an empty value, as "--host ''" gives it: CLI11 would say that a value is missing, not
-// what is wrong with an empty one (an empty host would be this machine).
-std::vector<std::string> EmptyValuesApart(const CLI::App& app, const std::vector<std::string>& arguments) {
-  std::vector<std::string> apart;
-  for (const std::string& argument : arguments) {
-    const CLI::Option* option = argument.starts_with("--") && argument.ends_with("=") && argument.size() > 3
-                                    ? app.get_option_no_throw(argument.substr(0, argument.size() - 1))
-                                    : nullptr;
-    if (option && option->get_items_expected_max() > 0) {
-      apart.push_back(argument.substr(0, argument.size() - 1));
-      apart.emplace_back();
-    } else {
-      apart.push_back(argument);
-    }
-  }
-  return apart;
-}
 
 }  // namespace
 
@@ -232,11 +182,11 @@ int main(int argc, char** argv) {
   std::replace(arguments.begin() + 1, arguments.end(), std::string("/?"), std::string("--help"));
 #endif
 
-  arguments = EmptyValuesApart(app, arguments);
+  arguments = cli::EmptyValuesApart(app, arguments);
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
 
-  std::optional<std::string> complaint = FlagGivenAValue(app, arguments);
+  std::optional<std::string> complaint = cli::FlagGivenAValue(app, arguments);
   try {
     if (!complaint) app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
   } catch (const CLI::CallForHelp&) {
