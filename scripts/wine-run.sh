@@ -4,6 +4,9 @@
 # With UNR_WINE_DESKTOP=WIDTHxHEIGHT the program runs on a Wine virtual desktop of
 # that size, where Wine draws Windows' own window frames, as Windows does, instead of
 # leaving them to the X window manager (the exit code is then the desktop's).
+# With UNR_WINE_LOCALE=NAME, a Linux locale such as zh_CN.UTF-8, Wine runs in that
+# locale instead of C.UTF-8 and gives its language to Windows programs as the user's
+# interface language, as a Chinese Windows would.
 # The Wine prefix is the project's own (made once, outside the source tree), Wine's
 # debug chatter is off, it offers to install neither Mono nor Gecko, the locale is
 # UTF-8, so that Chinese text in arguments and output crosses intact, and Wine's own
@@ -26,7 +29,13 @@ fi
 prefix_name=wine64
 [ -z "${DISPLAY:-}" ] || prefix_name=wine64-desktop
 export WINEPREFIX=${UNR_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair}/$prefix_name
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8
+locale=${UNR_WINE_LOCALE:-C.UTF-8}
+# `locale` complains on stderr about a locale the system has not generated.
+if [ -n "$(LC_ALL=$locale locale 2>&1 >/dev/null)" ]; then
+  echo "wine-run: the locale $locale is missing (bash scripts/install-deps.sh generates zh_CN.UTF-8)" >&2
+  exit 125
+fi
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=$locale
 
 # Marks a prefix whose making ended.
 ready=$WINEPREFIX/.unique-no-repair-ready

@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "message_text.h"
 #include "repair_settings.h"
 #include "support/certificate.h"
 #include "support/files.h"
 #include "support/installation.h"
+#include "support/language.h"
 #include "support/listener.h"
 #include "support/process.h"
 #include "support/repaired_table.h"
@@ -56,11 +59,65 @@ TEST_F(WindowsCliTest, AnswersSlashQuestionMarkWithItsHelp) {
   }
   const auto bad = Repair({"/x"});
   EXPECT_EQ(bad.exit_code, 2);
-  EXPECT_NE(
-      bad.err.find(
-          "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST] [--port PORT] | --help"),
-      std::string::npos)
-      << bad.err;
+  EXPECT_EQ(bad.err,
+            "unique-no-repair: The following argument was not expected: /x\n"
+            "Usage: unique-no-repair [--check [--json] | --keep-rows] [--host HOST]\n"
+            "                        [--port PORT] | --help | --version\n");
+}
+
+// On a Windows whose interface language is Chinese (Wine run in a Chinese locale) the
+// help and the program's own words are Chinese, the library's stay as they came; on
+// an English one they are English.
+TEST_F(WindowsCliTest, SpeaksTheInterfaceLanguage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string english;  // the start of what it writes
+    std::string chinese;
+    std::string given = {};  // the library's words the line starts with
+  };
+  const Case cases[] = {
+      {{"/?"},
+       0,
+       "Drops and re-creates the table unique_no of the database velkarin, empty,\n",
+       "删除数据库 velkarin 中的表 unique_no，再重新创建为空表，计数器从 55723 开始；\n"},
+      {{"--port", "abc"},
+       2,
+       "unique-no-repair: --port: \"abc\" is not a port number\n",
+       "unique-no-repair: --port：\"abc\" 不是端口号。\n"},
+      {{"--port", "1"},
+       1,
+       " — 127.0.0.1, port 1.\n",
+       "——主机 127.0.0.1，端口 1。\n",
+       "Can't connect to server on '127.0.0.1' (10061)"},
+      // Windows' forms of a value attached: a flag's refused as "--check=false" is, an
+      // empty one read as empty, both before anything runs.
+      {{"/check:false"},
+       2,
+       "unique-no-repair: /check takes no value; it was given \"false\"\n",
+       "unique-no-repair: /check 不接受值，但给出了 \"false\"。\n"},
+      {{"/host:", "--port", "1"},
+       2,
+       "unique-no-repair: --host: The host name is empty\n",
+       "unique-no-repair: --host：主机名为空。\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool chinese : {false, true}) {
+      std::vector<std::string> command = support::UnderWine(installed_, c.arguments);
+      if (chinese) command.insert(command.begin(), {"env", "UNR_WINE_LOCALE=zh_CN.UTF-8"});
+      auto result = support::RunProcess(command);
+      const std::string said = WithUnixLineEnds(result.exit_code == 0 ? result.out : result.err);
+      const std::string& expected = chinese ? c.chinese : c.english;
+      EXPECT_EQ(result.exit_code, c.exit_code) << expected;
+      EXPECT_TRUE(said.starts_with(c.given + expected)) << said;
+      if (!chinese) continue;
+      std::istringstream lines(said.substr(c.given.size()));
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(support::EnglishPhrase(line), std::nullopt) << line;
+        EXPECT_LE(repair::DisplayWidth(line), 80u) << line;
+      }
+    }
+  }
 }
 
 // The check's JSON from the Windows build. The host is loopback, and the server's data
