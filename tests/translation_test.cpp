@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/language.h"
 #include "message_text.h"
+#include "support/language.h"
 #include "support/row_name.h"
 #include "translation.h"
 

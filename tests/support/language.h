@@ -12,7 +12,8 @@ namespace support {
 // they are in Chinese text, but a sentence of words does not. Words joined by "_",
 // "." or "-" count as one name.
 inline std::optional<std::string> EnglishPhrase(const std::string& text) {
-  static const std::regex phrase(R"((?:^|[^A-Za-z0-9_.\-])([A-Za-z]+ [A-Za-z]+ [A-Za-z]+)(?=$|[^A-Za-z0-9_.\-]))");
+  static const std::regex phrase(
+      R"((?:^|[^A-Za-z0-9_.\-])([A-Za-z]+ [A-Za-z]+ [A-Za-z]+)(?=$|[^A-Za-z0-9_.\-]))");
   std::smatch match;
   if (!std::regex_search(text, match, phrase)) return std::nullopt;
   return match[1].str();
