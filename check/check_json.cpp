@@ -6,11 +6,25 @@
 
 #include "check_report.h"
 #include "folder_facts.h"
+#include "translation.h"
 
 namespace table_check {
 namespace {
 
 using nlohmann::json;
+
+// English for as long as it lives: scripts read the JSON's texts, keys and values
+// alike, in one language whatever the operator's.
+class InEnglish {
+ public:
+  InEnglish() { repair::UseLanguage(repair::Language::English); }
+  ~InEnglish() { repair::UseLanguage(shown_); }
+  InEnglish(const InEnglish&) = delete;
+  InEnglish& operator=(const InEnglish&) = delete;
+
+ private:
+  repair::Language shown_ = repair::LanguageInUse();
+};
 
 template <typename Value>
 json OrNull(const std::optional<Value>& value) {
@@ -294,6 +308,7 @@ json KeepRowsJson(const CheckFacts& facts, const Judgement& judgement) {
 }  // namespace
 
 std::vector<std::string> CheckJson(const CheckFacts& facts, const Judgement& judgement) {
+  const InEnglish in_english;
   const ServerFacts& server = facts.server;
   json sessions = json::array();
   for (const Session& session : facts.sessions) {

@@ -13,6 +13,7 @@
 #include "ascii_text.h"
 #include "folder_facts.h"
 #include "run_repair.h"
+#include "translation.h"
 
 namespace table_check {
 namespace {
@@ -138,9 +139,10 @@ class Reader {
   void EnsureWithinDeadline() const {
     if (std::chrono::steady_clock::now() < limits_.deadline) return;
     const auto seconds = limits_.whole.count();
-    throw DbError(DbError::Origin::Layer, CR_SERVER_LOST, "HY000",
-                  std::string(limits_.what) + " did not finish within " + std::to_string(seconds) +
-                      (seconds == 1 ? " second" : " seconds"));
+    throw DbError(
+        DbError::Origin::Layer, CR_SERVER_LOST, "HY000",
+        repair::SayCount("The check did not finish within {0} second",
+                         "The check did not finish within {0} seconds", static_cast<std::uint64_t>(seconds)));
   }
 
  private:

@@ -12,6 +12,8 @@
 #include "check_json.h"
 #include "check_report.h"
 #include "judgement.h"
+#include "support/language.h"
+#include "translation.h"
 
 namespace table_check {
 
@@ -696,6 +698,245 @@ TEST_P(WordingTest, ReportSaysIt) {
 
 INSTANTIATE_TEST_SUITE_P(Facts, WordingTest, ::testing::ValuesIn(kWordingCases),
                          [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });
+
+// The report in Chinese: whole lines as the catalogue words them, the values in their
+// places, for facts that put several texts into one line (conditions, reasons, a
+// session's facts) and for those that reach the rarer lines.
+const WordingCase kChineseCases[] = {
+    {"UsableWithRows",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.rows = 3;
+       f.table.next_counter = 55726;
+       f.table.highest = 55725;
+       f.table.numbers = NumbersState::Highest;
+     },
+     {"服务器版本：10.11.19-MariaDB-0+deb12u1", "此服务器上的 DROP TABLE 不需要该表的定义文件（.frm）。",
+      "表 velkarin.unique_no：可用。", "行数：3。", "下一个计数值：55726。", "最大的 unique_no：55725。",
+      "修复会删除这 3 行，并把计数器重置为 55723：编号 55723 到 55725 将被重复发放。",
+      "本程序下的数据文件夹：/srv/ValtuMySQL/data/velkarin/（存在）", "brda.frm：存在，是 InnoDB 表的定义。",
+      "使用 velkarin 的其他会话：无。", "结论：无需修复。"}},
+    {"ConditionsOfTwoReasons",
+     kMySql55,
+     TableState::Missing,
+     [](CheckFacts& f) { InnoDbUnread(f), FolderClosed(f); },
+     {"结论：需要修复；无法判断修复能否成功：如果该表已不在 InnoDB "
+      "中，且本程序下的文件夹是服务器的，且该文件夹中有 "
+      "unique_no.ibd，修复就不会成功：服务器的文件夹中有 "
+      "unique_no.ibd，却没有对应的表，只要它还在，服务器就拒绝创建该表"
+      "（须先把它移走）；如果该表仍在 InnoDB 中，且本程序下的文件夹是服务器的，且修复复制的 brda.frm 不是 "
+      "InnoDB "
+      "表的定义，修复就不会成功：这样的副本不起作用：DROP TABLE 会删除副本而留下 InnoDB 中的表，CREATE TABLE "
+      "会发现该表仍然存在。"}},
+    {"LeftoverOnReadOnly",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       ServedThroughBrda(f);
+       f.server.read_only = true;
+       f.server.rights = std::vector<std::string>{"SELECT"};
+     },
+     {"它不同于修复所创建的表（InnoDB；id varchar(32)、unique_no bigint）。它的列：id varchar(32)、no "
+      "bigint(20)。",
+      "结论：需要修复（服务器正按 brda 的定义提供 unique_no，这是修复在把 brda.frm 复制为 unique_no.frm "
+      "之后失败所留下的状态；修复会删除该表并重新创建 "
+      "unique_no），但按目前的情况修复不会成功：服务器为只读（read_only），"
+      "会拒绝此账户的 DROP 和 CREATE。"}},
+    {"Sessions",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.sessions = {{12, "app", "10.0.0.5:5123", "Sleep", 30, "", true, "mysql", true},
+                     {13, "app", "10.0.0.5:5124", "Sleep", 1, "", false, "velkarin", false},
+                     {14, "app", "10.0.0.5:5125", "Query", std::nullopt, "Sending data", true, std::nullopt,
+                      std::nullopt}};
+     },
+     {"会话 13：用户 app，主机 10.0.0.5:5124，Sleep 已持续 1 秒，没有未结束的事务。它没有持有 unique_no "
+      "上的锁。",
+      "有未结束的事务或持有 unique_no 上的锁的其他会话（不论其数据库）：2 个。",
+      "会话 12：用户 app，主机 10.0.0.5:5123，数据库 mysql，Sleep 已持续 30 秒，有未结束的事务。它持有 "
+      "unique_no "
+      "上的锁。",
+      "会话 14：用户 app，主机 "
+      "10.0.0.5:5125，未选择数据库，Query，持续时间无法判断（服务器给出的值不是整数），状态 "
+      "Sending data，有未结束的事务。",
+      "服务器没有说明会话 14 是否持有 unique_no 上的锁。",
+      "现在修复的话，会为会话 12 在 unique_no 上持有的锁最多等待 15 秒，到时锁仍未释放则会失败。",
+      "如果某个未结束的事务用过 unique_no，现在修复的话会等待它 15 秒，然后失败。"}},
+    {"LacksDropBesideGrantsToPublic",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) {
+       f.account.repair_rights = std::vector<std::string>{};
+       f.account.other_grants = true;
+     },
+     {"此账户的授权缺少修复所需的 velkarin.unique_no 上的 DROP 和 CREATE 权限；它拥有角色，或服务器有授予 "
+      "PUBLIC "
+      "的权限，本检查无法查看其中的内容。"}},
+    {"UnknownEngineAndColumns",
+     kMariaDb1011,
+     TableState::Usable,
+     [](CheckFacts& f) {
+       f.table.engine.clear();
+       f.table.columns.clear();
+       f.table.rows.reset();
+       f.table.numbers = NumbersState::Unknown;
+     },
+     {"它不同于修复所创建的表（InnoDB；id varchar(32)、unique_no "
+      "bigint）。它的引擎：未显示；它的列：未显示。",
+      "行数：无法判断（服务器给出的值不是整数）。",
+      "修复会删除它的全部行（无论有多少），并把计数器重置为 55723；无法判断已发放的编号是否会被重复发放。"}},
+    // The rarer lines, which need only be Chinese.
+    {"InUseWithANamedHolder",
+     kMariaDb1011,
+     TableState::InUse,
+     [](CheckFacts& f) {
+       f.sessions = {{41, "app", "localhost", "Sleep", 5, "", false, "velkarin", true}};
+     },
+     {}},
+    {"FolderHidden",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.state = FolderState::Hidden; },
+     {}},
+    {"FolderMissing",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       f.folder.state = FolderState::Missing;
+       f.folder.ownership_basis = OwnershipBasis::NotSupported;
+       f.folder.ownership = Ownership::CannotTell;
+     },
+     {}},
+    {"BrdaNotRegular",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.brda = FileState::NotRegular; },
+     {}},
+    {"BrdaUnreadable",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.brda = FileState::Unreadable; },
+     {}},
+    {"BrdaNotADefinition",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.brda = FileState::NotADefinition; },
+     {}},
+    {"BrdaOfAnotherEngine",
+     kMySql56,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.brda_engine_type = 7; },
+     {"brda.frm：存在，是引擎类型号为 7 的表的定义，不是 InnoDB。"}},
+    {"BrdaOfAnotherEngineWithTargetElsewhere",
+     kMariaDb104,
+     TableState::Damaged,
+     [](CheckFacts& f) {
+       f.folder.brda_engine_type = 7;
+       f.folder.ownership = Ownership::CannotTell;
+       f.folder.ownership_basis = OwnershipBasis::RemoteHost;
+       f.host = "db.example";
+     },
+     {}},
+    {"TablespaceBesideTheTable",
+     kMariaDb1011,
+     TableState::Damaged,
+     [](CheckFacts& f) { f.folder.tablespace = FileState::Present; },
+     {"unique_no.ibd：存在。"}},
+    {"OtherLetterCases",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       f.table.other_case_names = {"UNIQUE_NO", "Unique_No"};
+       f.server.lower_case_table_names = 7;
+     },
+     {"表 velkarin.UNIQUE_NO：名称与 unique_no 只有大小写不同；此服务器的 "
+      "lower_case_table_names=7，本程序不了解这个值。"}},
+    {"LowerCaseNames2",
+     kMariaDb1011,
+     TableState::Absent,
+     [](CheckFacts& f) {
+       f.table.other_case_names = {"UNIQUE_NO"};
+       f.server.lower_case_table_names = 2;
+     },
+     {}},
+    {"RightsUnreadOnUnknownVersion", "", TableState::Damaged, [](CheckFacts& f) { f.account = {}; }, {}},
+};
+
+class InChinese : public ::testing::Test {
+ protected:
+  InChinese() { repair::UseLanguage(repair::Language::Chinese); }
+  ~InChinese() override { repair::UseLanguage(repair::Language::English); }
+};
+
+// Each line of the report in Chinese differs from the same line in English, and holds
+// no English sentence of this program's: the server's own texts, which stay as they
+// came, taken out first. The short lines ("Rows: 3.") are told by the first.
+void ExpectChinese(const char* name, const CheckFacts& facts) {
+  repair::UseLanguage(repair::Language::English);
+  const std::vector<std::string> english = CheckReport(facts, Judge(facts));
+  repair::UseLanguage(repair::Language::Chinese);
+  const std::vector<std::string> chinese = CheckReport(facts, Judge(facts));
+  ASSERT_EQ(chinese.size(), english.size()) << name;
+  std::vector<std::string> server_texts = {facts.table.error};
+  for (const Session& session : facts.sessions) server_texts.push_back(session.state);
+  for (std::size_t i = 0; i < chinese.size(); ++i) {
+    EXPECT_NE(chinese[i], english[i]) << name;
+    std::string line = chinese[i];
+    for (const std::string& text : server_texts) {
+      if (const auto at = line.find(text); !text.empty() && at != std::string::npos)
+        line.erase(at, text.size());
+    }
+    EXPECT_EQ(support::EnglishPhrase(line), std::nullopt) << name << ": " << chinese[i];
+  }
+}
+
+TEST_F(InChinese, EveryLineOfTheReportIsChinese) {
+  const auto check = [](const auto& cases) {
+    for (const auto& c : cases) {
+      CheckFacts facts = Facts(c.version, c.state);
+      if (c.change) c.change(facts);
+      ExpectChinese(c.name, facts);
+    }
+  };
+  check(kJudgementCases);
+  check(kWordingCases);
+  check(kChineseCases);
+}
+
+class ChineseWordingTest : public ::testing::TestWithParam<WordingCase> {
+ protected:
+  ChineseWordingTest() { repair::UseLanguage(repair::Language::Chinese); }
+  ~ChineseWordingTest() override { repair::UseLanguage(repair::Language::English); }
+};
+
+TEST_P(ChineseWordingTest, ReportSaysIt) {
+  const WordingCase& c = GetParam();
+  CheckFacts facts = Facts(c.version, c.state);
+  if (c.change) c.change(facts);
+  const std::string report = Joined(CheckReport(facts, Judge(facts)));
+  for (const std::string& line : c.says) {
+    EXPECT_NE(report.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n" << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Facts, ChineseWordingTest, ::testing::ValuesIn(kChineseCases),
+                         [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });
+
+// The JSON is for scripts: in English, whatever the operator's language, and the
+// language in use stays what it was.
+TEST_F(InChinese, TheJsonStaysEnglish) {
+  CheckFacts facts = Facts(kMySql55, TableState::Missing);
+  InnoDbUnread(facts);
+  NoBrda(facts);
+  const Judgement judgement = Judge(facts);
+  const std::string chinese = Joined(CheckJson(facts, judgement));
+  EXPECT_EQ(repair::LanguageInUse(), repair::Language::Chinese);
+  repair::UseLanguage(repair::Language::English);
+  EXPECT_EQ(chinese, Joined(CheckJson(facts, judgement)));
+  EXPECT_EQ(nlohmann::json::parse(chinese)["reasons"][0]["text"], ReasonText(judgement.reasons[0], facts));
+}
 
 // The leftover of a failed repair and the account's rights, under their keys.
 TEST(CheckJson, HoldsTheLeftoverAndTheRights) {

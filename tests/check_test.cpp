@@ -2,13 +2,17 @@
 // ValtuMySQL folder: what it reports for each state of the table, and that it changes
 // nothing, neither in the folder nor in the table nor through any statement it sends.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <locale.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +21,7 @@
 #include "db_error.h"
 #include "support/files.h"
 #include "support/general_log.h"
+#include "support/language.h"
 #include "support/listener.h"
 #include "support/process.h"
 #include "support/sql_session.h"
@@ -550,6 +555,157 @@ TEST_P(CheckTest, ReportsTheTableAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(States, CheckTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CheckCase>& state) { return state.param.name; });
+
+// The report in the operator's language: Chinese under a Chinese locale, in the
+// locale's charset, English under C as it always was; the JSON the same in both.
+struct LanguageCase {
+  const char* name;
+  void (*arrange)(const Setting&);
+  int exit_code;
+  std::vector<std::string> chinese;  // whole lines of the report under zh_CN
+  std::vector<std::string> english;  // the same lines under C
+};
+
+const LanguageCase kLanguageCases[] = {
+    {"UsableWithRows",
+     CreateTableWithRows,
+     0,
+     {"修复会删除这 3 行，并把计数器重置为 55723：编号 55723 到 55725 将被重复发放。", "结论：无需修复。"},
+     {"A repair drops these 3 rows and sets the counter back to 55723: the numbers 55723 to 55725 would be "
+      "issued a second time.",
+      "Verdict: no repair needed."}},
+    {"Damaged",
+     [](const Setting& s) { s.server.Damage(); },
+     3,
+     {"表 velkarin.unique_no：已损坏，服务器说它不存在，而它仍在 InnoDB 中。",
+      "InnoDB 中 unique_no 的记录与修复所用的表定义一致：--keep-rows 可以恢复该表，并保留行和计数器。",
+      "结论：需要修复，修复应能成功。"},
+     {"Table velkarin.unique_no: damaged: the server says it does not exist, while InnoDB still holds it.",
+      "InnoDB's record of unique_no matches the repair's definition: --keep-rows brings the table back with "
+      "its "
+      "rows and its counter.",
+      "Verdict: a repair is needed and should work."}},
+    {"Absent",
+     [](const Setting&) {},
+     3,
+     {"表 velkarin.unique_no：不存在，服务器和 InnoDB 中都没有它。"},
+     {"Table velkarin.unique_no: absent: neither the server nor InnoDB knows it."}},
+    {"InUse",
+     [](const Setting& s) {
+       CreateTableWithRows(s);
+       s.application.emplace(s.server.port());
+       s.application->Execute("LOCK TABLES unique_no WRITE");
+     },
+     1,
+     {"表 velkarin.unique_no：使用中，另一个会话持有或正在等待它的锁，因此没有读取它。",
+      "结论：无法判断是否需要修复：另一个会话持有或正在等待 unique_no 上的锁（锁释放后请再次运行检查）。"},
+     {"Table velkarin.unique_no: in use: another session holds or awaits a lock on it, so it was not read.",
+      "Verdict: whether a repair is needed cannot be told: another session holds or awaits a lock on "
+      "unique_no "
+      "(run the check again once it is free)."}},
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+
+// `text` from one charset to another; nothing where it is not valid in the first.
+std::optional<std::string> Converted(const std::string& text, const char* from, const char* to) {
+  const iconv_t conversion = iconv_open(to, from);
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in = text;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char* out_at = out.data();
+  std::size_t out_left = out.size();
+  const bool whole = iconv(conversion, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(conversion);
+  if (!whole || in_left != 0) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CheckLanguageTest : public ::testing::TestWithParam<LanguageCase> {
+ protected:
+  support::ThrowawayServer server_;
+  SqlSession admin_{server_.port(), "mysql"};
+  std::optional<std::jthread> waiting_;
+  std::optional<SqlSession> application_;
+  std::string installed_ = server_.ProgramPath("unique-no-repair");
+
+  void SetUp() override {
+    fs::copy_file(UNR_CLI_PATH, installed_);
+    for (const char* locale : {"zh_CN.UTF-8", "zh_CN.GB18030"}) {
+      const locale_t installed = newlocale(LC_ALL_MASK, locale, locale_t{});
+      ASSERT_NE(installed, locale_t{})
+          << "The locale " << locale << " is missing: bash scripts/install-deps.sh generates it";
+      freelocale(installed);
+    }
+  }
+
+  // `--check` and `options` under LC_ALL=`locale`.
+  support::ProcessResult Check(const std::string& locale, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv{"env",     "LC_ALL=" + locale, installed_,
+                                  "--check", "--port",           server_.PortText()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return support::RunProcess(argv);
+  }
+};
+
+TEST_P(CheckLanguageTest, ReportsInTheLocalesLanguageAndCharset) {
+  const LanguageCase& c = GetParam();
+  c.arrange({server_, admin_, application_, waiting_});
+
+  const auto chinese = Check("zh_CN.UTF-8");
+  EXPECT_EQ(chinese.exit_code, c.exit_code) << chinese.out << chinese.err;
+  for (const std::string& line : c.chinese) {
+    EXPECT_NE(chinese.out.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n"
+                                                                << chinese.out;
+  }
+  for (const std::string& line : Lines(chinese.out)) {
+    EXPECT_EQ(support::EnglishPhrase(line), std::nullopt) << line;
+  }
+
+  // A GB18030 terminal is given GB18030: it reads as the same Chinese.
+  const auto gb18030 = Check("zh_CN.GB18030");
+  EXPECT_EQ(gb18030.exit_code, c.exit_code) << gb18030.err;
+  const auto decoded = Converted(gb18030.out, "GB18030", "UTF-8");
+  ASSERT_TRUE(decoded.has_value()) << "not GB18030:\n" << gb18030.out;
+  for (const std::string& line : c.chinese) {
+    EXPECT_NE(gb18030.out.find(*Converted(line, "UTF-8", "GB18030") + "\n"), std::string::npos) << line;
+  }
+
+  // Scripts run under C: the English of before, in ASCII.
+  const auto english = Check("C");
+  EXPECT_EQ(english.exit_code, c.exit_code) << english.err;
+  for (const std::string& line : c.english) {
+    EXPECT_NE(english.out.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n"
+                                                                << english.out;
+  }
+  EXPECT_TRUE(std::all_of(english.out.begin(), english.out.end(), [](char b) { return (b & 0x80) == 0; }))
+      << english.out;
+
+  // The JSON is the same whatever the language, but for the seconds a session has
+  // taken, which go on between the runs.
+  const std::regex seconds(R"("seconds": \d+)");
+  const auto json_c = Check("C", {"--json"});
+  const auto json_chinese = Check("zh_CN.UTF-8", {"--json"});
+  EXPECT_EQ(json_c.exit_code, c.exit_code);
+  EXPECT_EQ(json_chinese.exit_code, c.exit_code);
+  EXPECT_EQ(std::regex_replace(json_chinese.out, seconds, "\"seconds\": N"),
+            std::regex_replace(json_c.out, seconds, "\"seconds\": N"));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CheckLanguageTest, ::testing::ValuesIn(kLanguageCases),
+                         [](const ::testing::TestParamInfo<LanguageCase>& state) {
+                           return state.param.name;
+                         });
 
 // A reading the server interrupts says nothing of the table. The healthy table's
 // reading waits behind another session's request for a write lock, itself waiting for a

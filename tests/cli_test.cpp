@@ -157,7 +157,7 @@ TEST_F(CliTest, SaysItsOwnWordsInTheLanguageOfTheLocale) {
        5,
        "Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose definition "
        "file is lost while InnoDB still holds it); unique-no-repair --check tells its state.",
-       "未能证明表 velkarin.unique_no 是 --keep-rows 能恢复的那种表（定义文件丢失，而 InnoDB 仍保有该表）；"
+       "未能证实表 velkarin.unique_no 是 --keep-rows 能恢复的那种表（定义文件丢失，而 InnoDB 仍保有该表）；"
        "unique-no-repair --check 可查看它的状态。"},
   };
   const std::vector<std::string> chinese_usage = {

@@ -13,6 +13,8 @@
 #include "innodb_record.h"
 #include "judgement.h"
 #include "keep_rows_verdict.h"
+#include "support/language.h"
+#include "translation.h"
 
 namespace {
 
@@ -151,7 +153,10 @@ const KeepCase kCases[] = {
      {}},
 };
 
-class KeepRowsJudgementTest : public ::testing::TestWithParam<KeepCase> {};
+class KeepRowsJudgementTest : public ::testing::TestWithParam<KeepCase> {
+ protected:
+  ~KeepRowsJudgementTest() override { repair::UseLanguage(repair::Language::English); }
+};
 
 TEST_P(KeepRowsJudgementTest, JudgesAndWordsIt) {
   const KeepCase& c = GetParam();
@@ -178,6 +183,12 @@ TEST_P(KeepRowsJudgementTest, JudgesAndWordsIt) {
     EXPECT_EQ(json["keep_rows"]["innodb_estimated_rows"], *record->estimated_rows);
   } else {
     EXPECT_TRUE(json["keep_rows"]["innodb_estimated_rows"].is_null());
+  }
+
+  // In Chinese, no line keeps English of its own.
+  repair::UseLanguage(repair::Language::Chinese);
+  for (const std::string& line : CheckReport(facts, judgement)) {
+    EXPECT_EQ(support::EnglishPhrase(line), std::nullopt) << line;
   }
 }
 
