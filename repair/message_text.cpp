@@ -11,15 +11,6 @@ void AppendHex(std::string& text, char32_t value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xFu];
 }
 
-// The character `utf8` ends with, or one of length 0 when it ends outside one.
-Utf8Character LastCharacter(std::string_view utf8) {
-  for (std::size_t length = 1; length <= 4 && length <= utf8.size(); ++length) {
-    const Utf8Character last = FirstCharacter(utf8.substr(utf8.size() - length));
-    if (last.length == length) return last;
-  }
-  return {};
-}
-
 // Unicode's East Asian Wide and Fullwidth ranges, as far as a console's text holds them.
 bool IsWide(char32_t code) {
   return (code >= 0x1100u && code <= 0x115Fu) || (code >= 0x2E80u && code <= 0x303Eu) ||
@@ -34,12 +25,9 @@ bool IsWide(char32_t code) {
 }  // namespace
 
 std::string WithFullStop(std::string message) {
-  if (message.empty()) return message;
-  const Utf8Character last = LastCharacter(message);
-  char32_t judged = last.length > 0 ? last.code_point : static_cast<unsigned char>(message.back());
-  if (judged == U'\u3002') judged = U'.';                                // 。
-  if (judged >= 0xFF01u && judged <= 0xFF5Eu) judged -= 0xFF01u - U'!';  // ！ to ～
-  if (judged > U'.') message += '.';
+  // In UTF-8 the last byte of a multi-byte character is at least 0x80, above "."
+  // just as the character itself is, so looking at the last byte is enough.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
 }
 

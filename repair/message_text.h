@@ -20,9 +20,9 @@ inline constexpr std::string_view kScriptMayHaveRunInPart =
 
 // An error message as the operator reads it: a "." is appended when the last
 // character's code lies above that of "." (so after a letter, a digit or a CJK
-// character, but not after ")", "!" or "."). A full-width form counts as the ASCII
-// character it stands for and "。" as ".", so that a sentence ended in Chinese, "。"
-// or "）", gains none. An empty message stays empty.
+// character, but not after ")", "!" or "."). An empty message stays empty. So a
+// Chinese message of ours ends without "。", as its English ends without ".", and
+// gains the same "." (scripts/catalogue.sh checks that the two end alike).
 std::string WithFullStop(std::string message);
 
 // An error as both front ends show it: its message with WithFullStop, then the note

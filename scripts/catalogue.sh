@@ -5,8 +5,11 @@
 #                           untranslated, ones no longer used are kept as obsolete (#~)
 #   catalogue.sh check      fails, naming them, on a text without its translation, a
 #                           translation whose {0}... differ from its English, a text
-#                           no longer used, or a catalogue msgfmt finds malformed (the
-#                           CTest test `catalogue`)
+#                           no longer used, a translation that ends its sentence
+#                           ("。") where its English does not ("."), or the other way
+#                           round (error messages end without one: the programs add
+#                           "."), or a catalogue msgfmt finds malformed (the CTest
+#                           test `catalogue`)
 # A text is given for translation by the calls of repair/translation.h: Tr, Say,
 # SayCount, and ToTranslate for a text translated later.
 set -euo pipefail
@@ -50,6 +53,25 @@ case ${1:-} in
       echo "catalogue: texts without a translation in po/zh_CN.po:" >&2
       msgattrib --untranslated --no-obsolete --no-wrap "$work/merged.po" | grep -A1 '^#:' >&2 || true
       msgattrib --only-fuzzy --no-obsolete --no-wrap "$work/merged.po" | grep -A1 '^#:' >&2 || true
+      failed=1
+    fi
+    # Each entry's English and first Chinese form, joined from their lines, that end
+    # differently: one with its full stop, the other without.
+    unlike=$(awk '
+      function flush() {
+        if (id != "" && (id ~ /\.$/) != (str ~ /。$/)) print "  " id "\n  " str
+        id = ""; str = ""; in_str = 0
+      }
+      /^msgid "/ { flush(); id = substr($0, 8, length($0) - 8); in_id = 1; next }
+      /^msgid_plural / { in_id = 0; next }
+      /^msgstr(\[0\])? "/ { in_id = 0; in_str = 1; sub(/^msgstr(\[0\])? "/, ""); str = substr($0, 1, length($0) - 1); next }
+      /^msgstr\[/ { in_str = 0; next }
+      /^"/ { text = substr($0, 2, length($0) - 2); if (in_id) id = id text; else if (in_str) str = str text; next }
+      { in_id = 0; in_str = 0 }
+      END { flush() }' "$work/merged.po")
+    if [ -n "$unlike" ]; then
+      echo "catalogue: translations that end unlike their English (\".\" and \"。\"):" >&2
+      echo "$unlike" >&2
       failed=1
     fi
     if msgattrib --only-obsolete --no-wrap "$work/merged.po" | grep -q '^#~ msgid '; then

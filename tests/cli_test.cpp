@@ -123,34 +123,31 @@ TEST_F(CliTest, SaysItsOwnWordsInTheLanguageOfTheLocale) {
        2,
        "The following arguments were not expected: a --bogus",
        "无法识别的参数：a --bogus"},
-      {{"--port"}, 2, "--port: 1 required TEXT missing", "--port：缺少一个值。"},
+      {{"--port"}, 2, "--port: 1 required TEXT missing", "--port：缺少一个值"},
       {{"--host", "a", "--host", "b"},
        2,
        "--host: At Most 1 required but received 2",
-       "--host：最多只能给出 1 次，却给出了 2 次。"},
-      {{"--json"}, 2, "--json requires --check", "--json 必须与 --check 一起使用。"},
-      {{"--keep-rows", "--check"},
-       2,
-       "--check excludes --keep-rows",
-       "--check 不能与 --keep-rows 一起使用。"},
+       "--host：最多只能给出 1 次，却给出了 2 次"},
+      {{"--json"}, 2, "--json requires --check", "--json 必须与 --check 一起使用"},
+      {{"--keep-rows", "--check"}, 2, "--check excludes --keep-rows", "--check 不能与 --keep-rows 一起使用"},
       {{"--keep-rows=no"},
        2,
        "--keep-rows takes no value; it was given \"no\"",
-       "--keep-rows 不接受值，但给出了 \"no\"。"},
-      {{"--port", "abc"}, 2, "--port: \"abc\" is not a port number", "--port：\"abc\" 不是端口号。"},
-      {{"--host", ""}, 2, "--host: The host name is empty", "--host：主机名为空。"},
+       "--keep-rows 不接受值，但给出了 \"no\""},
+      {{"--port", "abc"}, 2, "--port: \"abc\" is not a port number", "--port：\"abc\" 不是端口号"},
+      {{"--host", ""}, 2, "--host: The host name is empty", "--host：主机名为空"},
       {{"--host", "x://y"},
        2,
        "--host: The host name contains \"://\", which no host name has",
-       "--host：主机名中含有 \"://\"，而任何主机名都不含它。"},
+       "--host：主机名中含有 \"://\"，而任何主机名都不含它"},
       {{"--port", "70000"},
        1,
        "Port 70000 is outside the range 1 to 65535.",
-       "端口 70000 不在 1 到 65535 的范围内。"},
+       "端口 70000 不在 1 到 65535 的范围内."},
       {{"--port", "1"},
        1,
        " — 127.0.0.1, port 1.",
-       "——主机 127.0.0.1，端口 1。",
+       "——主机 127.0.0.1，端口 1.",
        "Can't connect to server on '127.0.0.1' (111)"},
       // A refusal of --keep-rows (the server has no unique_no), and all it offers instead.
       {{"--port", port, "--keep-rows"},
@@ -205,7 +202,7 @@ TEST_F(CliTest, NotesAnUnencryptedRefusedLoginInTheLanguageOfTheLocale) {
   EXPECT_EQ(chinese.err,
             refused + "——主机 127.0.0.1，端口 " + server_.PortText() +
                 "。连接未加密（服务器不提供 TLS）；要求安全连接的服务器拒绝未加密的登录时，说的正是这"
-                "句话。\n");
+                "句话.\n");
 }
 
 // Each form the window reads as a number reaches the server of that number.
@@ -244,10 +241,10 @@ TEST_F(CliTest, WritesInTheCharsetOfTheLocale) {
     std::string busy;        // stderr when the server is busy
   };
   // The failed opening names the host and the port after an em dash (GB18030 A1AA),
-  // in Chinese under a Chinese locale: "——主机 127.0.0.1，端口 N。".
+  // in Chinese under a Chinese locale: "——主机 127.0.0.1，端口 N.".
   const std::string at = " 127.0.0.1, port " + busy_port + ".\n";
   const std::string at_in_gb18030 =
-      "\xa1\xaa\xa1\xaa\xd6\xf7\xbb\xfa 127.0.0.1\xa3\xac\xb6\xcb\xbf\xda " + busy_port + "\xa1\xa3\n";
+      "\xa1\xaa\xa1\xaa\xd6\xf7\xbb\xfa 127.0.0.1\xa3\xac\xb6\xcb\xbf\xda " + busy_port + ".\n";
   // The client library, ready for TLS, marks an error that came before any.
   const std::string unverified =
       "Received error packet before completion of TLS handshake. The authenticity of the following error "
@@ -309,7 +306,7 @@ TEST_F(CliTest, ReadsItsArgumentsInTheCharsetOfTheLocale) {
   const auto refused = Repair({"LC_ALL=" + locale, installed_, "--port", host}, "env");
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_TRUE(refused.err.starts_with("unique-no-repair: --port\xa3\xba\"" + host +
-                                      "\" \xb2\xbb\xca\xc7\xb6\xcb\xbf\xda\xba\xc5\xa1\xa3\n"))
+                                      "\" \xb2\xbb\xca\xc7\xb6\xcb\xbf\xda\xba\xc5\n"))
       << refused.err;
 }
 

@@ -122,10 +122,9 @@ constexpr MessageCase kMessageCases[] = {
     {"port 3306", "port 3306."},
     {"", ""},
     {"表已存在", "表已存在."},
-    // A sentence ended in Chinese: a full-width form counts as its ASCII character.
-    {"主机名为空。", "主机名为空。"},
-    {"（端口 1）", "（端口 1）"},
-    {"已修复！", "已修复！"},
+    // A full-width form is judged by its own code, as every character is.
+    {"主机名为空。", "主机名为空。."},
+    {"（端口 1）", "（端口 1）."},
     {"端口：", "端口：."},
     {"ｘ", "ｘ."},
     {"x\xe4\xbf", "x\xe4\xbf."},  // 修 cut short: a byte above "."

@@ -213,7 +213,7 @@ TEST_F(WindowTest, SaysItsOwnTextsInTheOperatorsLanguage) {
       {repair::Language::English, QStringLiteral("OK"),
        QStringLiteral("Port 70000 is outside the range 1 to 65535."), QStringLiteral("Unknown error.")},
       {repair::Language::Chinese, QString::fromUtf8("确定"),
-       QString::fromUtf8("端口 70000 不在 1 到 65535 的范围内。"), QString::fromUtf8("未知错误。")},
+       QString::fromUtf8("端口 70000 不在 1 到 65535 的范围内."), QString::fromUtf8("未知错误.")},
   };
   for (const Case& c : cases) {
     repair::UseLanguage(c.language);

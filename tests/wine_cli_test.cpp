@@ -84,22 +84,22 @@ TEST_F(WindowsCliTest, SpeaksTheInterfaceLanguage) {
       {{"--port", "abc"},
        2,
        "unique-no-repair: --port: \"abc\" is not a port number\n",
-       "unique-no-repair: --port：\"abc\" 不是端口号。\n"},
+       "unique-no-repair: --port：\"abc\" 不是端口号\n"},
       {{"--port", "1"},
        1,
        " — 127.0.0.1, port 1.\n",
-       "——主机 127.0.0.1，端口 1。\n",
+       "——主机 127.0.0.1，端口 1.\n",
        "Can't connect to server on '127.0.0.1' (10061)"},
       // Windows' forms of a value attached: a flag's refused as "--check=false" is, an
       // empty one read as empty, both before anything runs.
       {{"/check:false"},
        2,
        "unique-no-repair: /check takes no value; it was given \"false\"\n",
-       "unique-no-repair: /check 不接受值，但给出了 \"false\"。\n"},
+       "unique-no-repair: /check 不接受值，但给出了 \"false\"\n"},
       {{"/host:", "--port", "1"},
        2,
        "unique-no-repair: --host: The host name is empty\n",
-       "unique-no-repair: --host：主机名为空。\n"},
+       "unique-no-repair: --host：主机名为空\n"},
   };
   for (const auto& c : cases) {
     for (const bool chinese : {false, true}) {
