@@ -72,7 +72,7 @@ TEST_F(WindowsCliTest, SpeaksTheInterfaceLanguage) {
   struct Case {
     std::vector<std::string> arguments;
     int exit_code;
-    std::string english;  // the start of what it writes
+    std::string english;  // the start of what it writes (to stdout, or else to stderr)
     std::string chinese;
     std::string given = {};  // the library's words the line starts with
   };
@@ -100,13 +100,15 @@ TEST_F(WindowsCliTest, SpeaksTheInterfaceLanguage) {
        2,
        "unique-no-repair: --host: The host name is empty\n",
        "unique-no-repair: --host：主机名为空\n"},
+      // The check's report, every line of it.
+      {{"--check", "--port", server_.PortText()}, 3, "Server: ", "服务器版本："},
   };
   for (const auto& c : cases) {
     for (const bool chinese : {false, true}) {
       std::vector<std::string> command = support::UnderWine(installed_, c.arguments);
       if (chinese) command.insert(command.begin(), {"env", "UNR_WINE_LOCALE=zh_CN.UTF-8"});
       auto result = support::RunProcess(command);
-      const std::string said = WithUnixLineEnds(result.exit_code == 0 ? result.out : result.err);
+      const std::string said = WithUnixLineEnds(result.out.empty() ? result.err : result.out);
       const std::string& expected = chinese ? c.chinese : c.english;
       EXPECT_EQ(result.exit_code, c.exit_code) << expected;
       EXPECT_TRUE(said.starts_with(c.given + expected)) << said;
