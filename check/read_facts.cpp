@@ -117,14 +117,21 @@ std::string SessionsQuery(const std::vector<std::uint64_t>& holders) {
 // stretch the check; and no answer beyond kMaxRows and kMaxBytes.
 class Reader {
  public:
+  // What the check says once its deadline has passed.
+  static std::string PastDeadline(std::chrono::seconds whole) {
+    return repair::SayCount("The check did not finish within {0} second",
+                            "The check did not finish within {0} seconds",
+                            static_cast<std::uint64_t>(whole.count()));
+  }
+
   explicit Reader(repair::TMyConnection& con) {
     query_.Connection = &con;
     const std::chrono::seconds whole = con.GetTimeouts().read_write;
     limits_ = {.deadline = std::chrono::steady_clock::now() + whole,
                .whole = whole,
-               .what = "The check",
                .max_rows = kMaxRows,
-               .max_bytes = kMaxBytes};
+               .max_bytes = kMaxBytes,
+               .past_deadline = PastDeadline};
   }
 
   // The rows of `sql`'s result. Throws DbError when the server refuses it, the
@@ -138,11 +145,7 @@ class Reader {
   // passed: the looks at the disk between the statements count against it too.
   void EnsureWithinDeadline() const {
     if (std::chrono::steady_clock::now() < limits_.deadline) return;
-    const auto seconds = limits_.whole.count();
-    throw DbError(
-        DbError::Origin::Layer, CR_SERVER_LOST, "HY000",
-        repair::SayCount("The check did not finish within {0} second",
-                         "The check did not finish within {0} seconds", static_cast<std::uint64_t>(seconds)));
+    throw DbError(DbError::Origin::Layer, CR_SERVER_LOST, "HY000", PastDeadline(limits_.whole));
   }
 
  private:

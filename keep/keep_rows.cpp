@@ -61,12 +61,7 @@ class Statements {
     return query_.FetchWithin({.deadline = std::chrono::steady_clock::now() + whole,
                                .whole = whole,
                                .max_rows = table_check::kMaxRows,
-                               .max_bytes = table_check::kMaxBytes,
-                               .past_deadline = [](std::chrono::seconds bound) {
-                                 return repair::SayCount("The reading did not finish within {0} second",
-                                                         "The reading did not finish within {0} seconds",
-                                                         static_cast<std::uint64_t>(bound.count()));
-                               }});
+                               .max_bytes = table_check::kMaxBytes});
   }
 
   std::optional<InnoDbRecord> Record(std::string_view innodb_name) {

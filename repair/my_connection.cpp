@@ -497,9 +497,8 @@ TMyQuery::Rows TMyQuery::FetchWithin(const Limits& limits) {
     } else if (limits.past_deadline) {
       text = limits.past_deadline(limits.whole);
     } else {
-      // A reader that words no sentence of its own is named in English.
-      text = std::string(limits.what) + " did not finish within " + std::to_string(limits.whole.count()) +
-             (limits.whole.count() == 1 ? " second" : " seconds");
+      text = SayCount("The reading did not finish within {0} second",
+                      "The reading did not finish within {0} seconds", Count(limits.whole));
     }
     give_up(DbError(DbError::Origin::Layer, kOutOfTime, "HY000", text));
   };

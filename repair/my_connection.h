@@ -116,21 +116,20 @@ class TMyQuery {
   // server sending rows without end fills no memory.
   struct Limits {
     std::chrono::steady_clock::time_point deadline;
-    std::chrono::seconds whole{0};          // the time the whole reading was given
-    std::string_view what = "The reading";  // what the message past the deadline names
+    std::chrono::seconds whole{0};  // the time the whole reading was given
     std::size_t max_rows = 0;
     std::size_t max_bytes = 0;  // of the values, counted as they arrive
     // The message past the deadline, given `whole`, in the operator's language ("The
-    // check did not finish within 120 seconds"); without it, `what` is named in an
-    // English one.
+    // check did not finish within 120 seconds"); without it, "The reading did not
+    // finish within 120 seconds".
     std::string (*past_deadline)(std::chrono::seconds whole) = nullptr;
   };
 
   // Execute for a reading statement, returning the rows of its first result, ending
   // by `limits.deadline` as well as by the connection's own bound, and reading the
-  // rows one at a time. Past the deadline: DbError 2013 with past_deadline's message,
-  // or "<what> did not finish within <whole>". An answer of more than max_rows rows or max_bytes bytes:
-  // DbError 0 naming the limit. Either way the connection is closed.
+  // rows one at a time. Past the deadline: DbError 2013 with past_deadline's message.
+  // An answer of more than max_rows rows or max_bytes bytes: DbError 0 naming the
+  // limit. Either way the connection is closed.
   Rows FetchWithin(const Limits& limits);
 };
 
