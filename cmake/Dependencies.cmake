@@ -98,6 +98,17 @@ if(UNR_BUILD_WINDOW)
       message(FATAL_ERROR "Qt for Windows was not found in UNR_QT_PREFIX='${UNR_QT_PREFIX}'. "
                           "Build it with scripts/build-qt-windows.sh, or run scripts/build-windows.sh.")
     endif()
+    # Another folder (Qt built with other options or patches, under a new cache key) is
+    # searched anew: the package folders found in the last one are forgotten.
+    if(NOT "${UNR_QT_PREFIX}" STREQUAL "${UNR_QT_PREFIX_SEARCHED}")
+      get_cmake_property(cached CACHE_VARIABLES)
+      foreach(variable IN LISTS cached)
+        if(variable MATCHES "^Qt6.*_DIR$")
+          unset(${variable} CACHE)
+        endif()
+      endforeach()
+    endif()
+    set(UNR_QT_PREFIX_SEARCHED "${UNR_QT_PREFIX}" CACHE INTERNAL "")
     list(APPEND CMAKE_FIND_ROOT_PATH "${UNR_QT_PREFIX}")
     set(QT_HOST_PATH /usr)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)

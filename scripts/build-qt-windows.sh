@@ -4,10 +4,11 @@
 # Windows with mingw-w64, from Debian's own source package `qt6-base`, and prints the
 # folder it is installed in.
 # Qt's host tools (moc, uic, rcc) are Debian's own (qt6-base-dev-tools), so the source
-# is taken at exactly their version. The result is cached outside the source tree,
-# keyed by that version, the target and a hash of the configure options and the
-# toolchain; a cached build needs no network and costs nothing. A build from nothing
-# takes about a quarter of an hour on two cores; progress is printed meanwhile.
+# is taken at exactly their version; scripts/patches/qt-*.patch are applied to it. The
+# result is cached outside the source tree, keyed by that version, the target and a
+# hash of the configure options, the patches and the toolchain; a cached build needs no
+# network and costs nothing. A build from nothing takes about a quarter of an hour on
+# two cores; progress is printed meanwhile.
 # Everything but that folder's name goes to stderr.
 set -euo pipefail
 
@@ -33,15 +34,59 @@ options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF
   # FEATURE_opengl alone leaves dynamic GL on, which the Windows plugin fails to build.
-  -DFEATURE_opengl=OFF -DINPUT_opengl=no
+  -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
   # Direct2D itself carries the DirectWrite font database the Windows plugin needs;
   # only its extra plugin is left out.
   -DFEATURE_direct2d1_1=OFF
   # Debian's source has no wintab.
   -DFEATURE_tabletevent=OFF
+  # Each function in a section of its own, so that the programs' linker drops what they
+  # never call; and optimized for size, since what little the window computes is not
+  # where its time goes.
+  "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections"
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections"
+  -DFEATURE_optimize_size=ON
+  # What neither the window nor its message boxes use. Each widget left in is linked
+  # whole, through the style, the accessibility interfaces and QApplication.
+  # Kept: labels, line edits (with their context menu), push buttons, the plain text
+  # edit and its scroll bars, dialogs, message boxes, the Windows, Windows Vista and
+  # Fusion styles, animations (the Vista style's), accessibility, the clipboard,
+  # translations, the XPM reader (the icon) and PNG; and what the Vista style cannot
+  # be built without: tool buttons and bars, tabs, spin boxes, group boxes, main
+  # windows and item views.
+  -DFEATURE_style_stylesheet=OFF -DFEATURE_completer=OFF -DFEATURE_columnview=OFF
+  -DFEATURE_listwidget=OFF -DFEATURE_treewidget=OFF -DFEATURE_tablewidget=OFF
+  -DFEATURE_datawidgetmapper=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_calendarwidget=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_splashscreen=OFF
+  -DFEATURE_splitter=OFF -DFEATURE_formlayout=OFF -DFEATURE_lcdnumber=OFF
+  -DFEATURE_radiobutton=OFF -DFEATURE_combobox=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_toolbox=OFF -DFEATURE_buttongroup=OFF
+  -DFEATURE_dockwidget=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_statusbar=OFF -DFEATURE_menubar=OFF
+  -DFEATURE_progressbar=OFF -DFEATURE_dial=OFF -DFEATURE_scroller=OFF
+  -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_rubberband=OFF -DFEATURE_statustip=OFF -DFEATURE_sizegrip=OFF
+  -DFEATURE_keysequenceedit=OFF -DFEATURE_colordialog=OFF -DFEATURE_filedialog=OFF
+  -DFEATURE_fontdialog=OFF -DFEATURE_progressdialog=OFF -DFEATURE_inputdialog=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF -DFEATURE_undoview=OFF
+  -DFEATURE_whatsthis=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_movie=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_picture=OFF -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_standarditemmodel=OFF -DFEATURE_filesystemmodel=OFF
+  -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_imageformat_jpeg=OFF
+  -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_mimetype=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
+  -DFEATURE_process=OFF -DFEATURE_commandlineparser=OFF -DFEATURE_filesystemwatcher=OFF
+  -DFEATURE_proxymodel=OFF -DFEATURE_stringlistmodel=OFF
+  -DFEATURE_jalalicalendar=OFF -DFEATURE_hijricalendar=OFF -DFEATURE_islamiccivilcalendar=OFF
 )
+# Mends of Qt's source (see each file's head): the Windows platform probes the graphics
+# card for OpenGL surfaces only, the font database creates the fonts a window asks for
+# rather than every installed one, and Qt builds without the widgets left out above.
+patches=("$project"/scripts/patches/qt-*.patch)
 toolchain=$project/cmake/toolchains/$triple.cmake
-key=$({ printf '%s\n' "${options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-12)
+key=$({ printf '%s\n' "${options[@]}"; cat "$toolchain" "${patches[@]}"; } | sha256sum | cut -c1-12)
 home=$cache_root/qt/${version#*:}-$triple-$key
 prefix=$home/qt
 
@@ -59,6 +104,9 @@ fetch_source qt6-base "$version" "$work/source" || {
   echo "build-qt-windows: Qt's source must match the host tools (qt6-base-dev-tools $version)" >&2
   exit 1
 }
+for patch_file in "${patches[@]}"; do
+  patch -d "$work/source" -p1 --forward <"$patch_file" >&2
+done
 
 # The installed Qt remembers its own folder and the toolchain's path, so both live in
 # the cache folder for good.
