@@ -47,9 +47,10 @@ std::string SqlSession::Scalar(const std::string& sql) {
 }
 
 std::string SqlSession::UniqueNoCounter() {
-  return Scalar(
+  const Rows rows = Query(
       "SELECT AUTO_INCREMENT FROM information_schema.TABLES "
       "WHERE TABLE_SCHEMA = 'velkarin' AND TABLE_NAME = 'unique_no'");
+  return rows.empty() || rows.front().empty() ? "no table" : rows.front().front();
 }
 
 }  // namespace support

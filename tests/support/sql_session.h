@@ -26,7 +26,9 @@ class SqlSession {
   void Execute(const std::string& sql) { Query(sql); }
   // This session's id on the server, as information_schema.PROCESSLIST shows it.
   unsigned long Id() const;
-  // The number the next row of velkarin.unique_no gets.
+  // The number the next row of velkarin.unique_no gets; "no table" while there is
+  // none, as between a repair's DROP and its CREATE, which a test waiting for the
+  // repaired table may look in on.
   std::string UniqueNoCounter();
 
  private:
