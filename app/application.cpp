@@ -31,7 +31,7 @@ void FitToCaption(QMessageBox& box) {
 
 // The box's one button, named in the operator's language: Qt's own word is English.
 void NameOkButton(QMessageBox& box) {
-  const std::string_view ok = repair::Tr("OK");
+  const std::string ok = repair::Tr("OK");
   box.button(QMessageBox::Ok)->setText(QString::fromUtf8(ok.data(), static_cast<qsizetype>(ok.size())));
 }
 

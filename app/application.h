@@ -39,7 +39,7 @@ void CallHandler(Handler&& handler) noexcept {
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {
-    ShowException(std::runtime_error(std::string(repair::Tr("Unknown error"))));
+    ShowException(std::runtime_error(repair::Tr("Unknown error")));
   }
 }
 

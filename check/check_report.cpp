@@ -38,16 +38,15 @@ std::string IdList(const std::vector<std::uint64_t>& ids) {
 std::string RoleLine(DefinitionFileRole role) {
   switch (role) {
     case DefinitionFileRole::Needed:
-      return std::string(Tr("DROP TABLE on this server needs the table's definition file (.frm)."));
+      return Tr("DROP TABLE on this server needs the table's definition file (.frm).");
     case DefinitionFileRole::NotNeeded:
-      return std::string(Tr("DROP TABLE on this server does not need the table's definition file (.frm)."));
+      return Tr("DROP TABLE on this server does not need the table's definition file (.frm).");
     case DefinitionFileRole::NoneKept:
-      return std::string(Tr("This server keeps no definition files (.frm); DROP TABLE does not need one."));
+      return Tr("This server keeps no definition files (.frm); DROP TABLE does not need one.");
     case DefinitionFileRole::Unknown:
       break;
   }
-  return std::string(
-      Tr("Whether DROP TABLE on this server needs the definition file cannot be told from its version."));
+  return Tr("Whether DROP TABLE on this server needs the definition file cannot be told from its version.");
 }
 
 void AddReadOnly(const ServerFacts& server, std::vector<std::string>& lines) {
@@ -62,7 +61,7 @@ void AddReadOnly(const ServerFacts& server, std::vector<std::string>& lines) {
 }
 
 std::string ColumnList(const std::vector<Column>& columns) {
-  if (columns.empty()) return std::string(Tr("none shown"));
+  if (columns.empty()) return Tr("none shown");
   std::vector<std::string> texts;
   for (const Column& column : columns) texts.push_back(column.name + " " + column.type);
   return ListOf(texts);
@@ -71,7 +70,7 @@ std::string ColumnList(const std::vector<Column>& columns) {
 // What differs from the table a repair creates; the values stand where a translation
 // can put them after a colon, a name or "not shown" alike.
 std::string DiffersLine(const TableFacts& table) {
-  const std::string engine = table.engine.empty() ? std::string(Tr("not shown")) : table.engine;
+  const std::string engine = table.engine.empty() ? Tr("not shown") : table.engine;
   if (!EngineIsRepairs(table) && !ColumnsAreRepairs(table)) {
     return Say(
         "It is not the table a repair creates (InnoDB; id varchar(32), unique_no bigint): its engine is {0}; "
@@ -128,11 +127,10 @@ void AddUsableTable(const TableFacts& table, std::vector<std::string>& lines) {
            "table's own."));
     return;
   }
-  lines.push_back(table.rows
-                      ? Say("Rows: {0}.", *table.rows)
-                      : std::string(Tr("Rows: cannot be told (the server's answer is not a whole number).")));
+  lines.push_back(table.rows ? Say("Rows: {0}.", *table.rows)
+                             : Tr("Rows: cannot be told (the server's answer is not a whole number)."));
   lines.push_back(table.next_counter ? Say("Next counter: {0}.", *table.next_counter)
-                                     : std::string(Tr("Next counter: none shown.")));
+                                     : Tr("Next counter: none shown."));
   switch (table.numbers) {
     case NumbersState::Highest:
       lines.push_back(Say("Highest unique_no: {0}.", table.highest.value_or(0)));
@@ -256,55 +254,55 @@ void AddTable(const CheckFacts& facts, std::vector<std::string>& lines) {
 std::string BrdaLine(const FolderFacts& folder) {
   switch (folder.brda) {
     case FileState::Missing:
-      return std::string(Tr("brda.frm: missing."));
+      return Tr("brda.frm: missing.");
     case FileState::NotRegular:
-      return std::string(Tr("brda.frm: present, but not a regular file; a repair does not copy it."));
+      return Tr("brda.frm: present, but not a regular file; a repair does not copy it.");
     case FileState::Unreadable:
-      return std::string(Tr("brda.frm: present, but this program cannot read it."));
+      return Tr("brda.frm: present, but this program cannot read it.");
     case FileState::NotADefinition:
-      return std::string(Tr("brda.frm: present, but not a table definition."));
+      return Tr("brda.frm: present, but not a table definition.");
     case FileState::Definition:
       switch (folder.brda_engine_type) {
         case kInnoDbEngineType:
-          return std::string(Tr("brda.frm: present, the definition of an InnoDB table."));
+          return Tr("brda.frm: present, the definition of an InnoDB table.");
         case kMyIsamEngineType:
-          return std::string(Tr("brda.frm: present, the definition of a MyISAM table."));
+          return Tr("brda.frm: present, the definition of a MyISAM table.");
         default:
           return Say("brda.frm: present, the definition of a table of engine number {0}, not InnoDB.",
                      folder.brda_engine_type);
       }
     case FileState::Link:
-      return std::string(Tr("brda.frm: a symbolic link, not a file; a repair copies nothing from it."));
+      return Tr("brda.frm: a symbolic link, not a file; a repair copies nothing from it.");
     case FileState::Unknown:
     case FileState::Present:
       break;
   }
-  return std::string(Tr("brda.frm: cannot be told."));
+  return Tr("brda.frm: cannot be told.");
 }
 
 std::string MissingTargetLine(const FolderFacts& folder) {
-  if (!RepairCopies(folder.brda)) return std::string(Tr("unique_no.frm: missing."));
+  if (!RepairCopies(folder.brda)) return Tr("unique_no.frm: missing.");
   switch (folder.copy_room) {
     case CopyRoom::Room:
-      return std::string(Tr("unique_no.frm: missing; a repair copies brda.frm to it."));
+      return Tr("unique_no.frm: missing; a repair copies brda.frm to it.");
     case CopyRoom::ReadOnlyMount:
-      return std::string(
-          Tr("unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only "
-             "mount."));
+      return Tr(
+          "unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder is on a read-only "
+          "mount.");
     case CopyRoom::NoRoom:
-      return std::string(Tr(
+      return Tr(
           "unique_no.frm: missing; a repair cannot copy brda.frm to it: the folder's file system has no room "
-          "for it."));
+          "for it.");
     case CopyRoom::NotWritable:
-      return std::string(Tr(
+      return Tr(
           "unique_no.frm: missing; a repair cannot copy brda.frm to it: this program may not add a file to "
-          "the folder."));
+          "the folder.");
     case CopyRoom::CannotTell:
       break;
   }
-  return std::string(Tr(
+  return Tr(
       "unique_no.frm: missing; a repair copies brda.frm to it if the folder can take the copy, which cannot "
-      "be told."));
+      "be told.");
 }
 
 std::string FolderLine(const FolderFacts& folder) {
@@ -331,12 +329,11 @@ std::string OwnershipLine(const CheckFacts& facts) {
   const FolderFacts& folder = facts.folder;
   switch (folder.ownership) {
     case Ownership::Own:
-      return std::string(
-          Tr("The folder below this program is the server's own (seen through the server's process)."));
+      return Tr("The folder below this program is the server's own (seen through the server's process).");
     case Ownership::NotOwn:
-      return std::string(
-          Tr("The folder below this program is not the server's: the server, seen through its process, keeps "
-             "velkarin in another folder, and a copy lands where the server does not look."));
+      return Tr(
+          "The folder below this program is not the server's: the server, seen through its process, keeps "
+          "velkarin in another folder, and a copy lands where the server does not look.");
     case Ownership::CannotTell:
       break;
   }
@@ -347,13 +344,13 @@ std::string OwnershipLine(const CheckFacts& facts) {
           "unless that is this machine, a copy lands out of the server's reach.",
           facts.host);
     case OwnershipBasis::ProcessNotVisible:
-      return std::string(Tr(
+      return Tr(
           "Whether the folder below this program is the server's cannot be told: this program cannot find or "
-          "look into the server's process."));
+          "look into the server's process.");
     default:
-      return std::string(Tr(
+      return Tr(
           "Whether the folder below this program is the server's cannot be told: this system offers no way "
-          "to look."));
+          "to look.");
   }
 }
 
@@ -431,8 +428,8 @@ void AddKeepRows(const CheckFacts& facts, const Judgement& judgement, std::vecto
   lines.push_back(
       estimate
           ? Say("Rows InnoDB holds for unique_no: about {0} (InnoDB's own estimate, not a count).", *estimate)
-          : std::string(Tr("Rows InnoDB holds for unique_no: cannot be told (InnoDB has not "
-                           "counted them since the server started).")));
+          : Tr("Rows InnoDB holds for unique_no: cannot be told (InnoDB has not "
+               "counted them since the server started)."));
 }
 
 // One session, its facts said one after another; each step words the line so far and
@@ -461,7 +458,7 @@ std::string SessionLine(const Session& session, bool name_database) {
 // The rights a repair needs and the account lacks, as MissingRepairRights gives them:
 // "DROP", "CREATE", or both.
 std::string RightsText(const std::vector<std::string>& rights) {
-  if (rights == std::vector<std::string>{"DROP", "CREATE"}) return std::string(Tr("DROP and CREATE"));
+  if (rights == std::vector<std::string>{"DROP", "CREATE"}) return Tr("DROP and CREATE");
   return ListOf(rights);
 }
 
@@ -546,29 +543,29 @@ void AddSessions(const CheckFacts& facts, std::vector<std::string>& lines) {
 std::string ConditionText(Condition condition) {
   switch (condition) {
     case Condition::InnoDbHoldsTable:
-      return std::string(Tr("InnoDB still holds the table"));
+      return Tr("InnoDB still holds the table");
     case Condition::InnoDbDoesNotHoldTable:
-      return std::string(Tr("InnoDB no longer holds the table"));
+      return Tr("InnoDB no longer holds the table");
     case Condition::ServerNeedsDefinitionFile:
-      return std::string(Tr("this server needs the definition file to drop a table"));
+      return Tr("this server needs the definition file to drop a table");
     case Condition::ServerReadsDefinitionFiles:
-      return std::string(Tr("this server keeps definition files"));
+      return Tr("this server keeps definition files");
     case Condition::FolderIsServers:
-      return std::string(Tr("the folder below this program is the server's"));
+      return Tr("the folder below this program is the server's");
     case Condition::FolderIsNotServers:
-      return std::string(Tr("the folder below this program is not the server's"));
+      return Tr("the folder below this program is not the server's");
     case Condition::CopyIsNotInnoDbDefinition:
-      return std::string(Tr("the repair copies a brda.frm that is not an InnoDB table's definition"));
+      return Tr("the repair copies a brda.frm that is not an InnoDB table's definition");
     case Condition::NoInnoDbDefinitionCopied:
-      return std::string(Tr("the repair copies no InnoDB table's definition"));
+      return Tr("the repair copies no InnoDB table's definition");
     case Condition::TablespaceIsThere:
-      return std::string(Tr("unique_no.ibd lies in that folder"));
+      return Tr("unique_no.ibd lies in that folder");
     case Condition::AccountCannotBypassReadOnly:
-      return std::string(Tr("this account may not write while the server is read-only"));
+      return Tr("this account may not write while the server is read-only");
     case Condition::AccountLacksRepairRights:
-      return std::string(Tr("this account lacks DROP or CREATE on unique_no (its grants could not be read)"));
+      return Tr("this account lacks DROP or CREATE on unique_no (its grants could not be read)");
     case Condition::NoOtherGrantGivesRights:
-      return std::string(Tr("no role and no grant to PUBLIC gives this account what its own grants lack"));
+      return Tr("no role and no grant to PUBLIC gives this account what its own grants lack");
   }
   return {};
 }
@@ -577,60 +574,60 @@ std::string ConditionText(Condition condition) {
 std::string NoCopyWhy(NoCopyBasis basis, const FolderFacts& folder) {
   switch (basis) {
     case NoCopyBasis::NoProgramPath:
-      return std::string(Tr("this program cannot tell its own folder"));
+      return Tr("this program cannot tell its own folder");
     case NoCopyBasis::FolderNotServers:
-      return std::string(Tr("the folder below this program is not the server's"));
+      return Tr("the folder below this program is not the server's");
     case NoCopyBasis::FolderClosed:
-      return std::string(Tr("this program may not look into the folder"));
+      return Tr("this program may not look into the folder");
     case NoCopyBasis::TargetPresent:
-      return std::string(Tr("unique_no.frm is there already, so nothing is copied"));
+      return Tr("unique_no.frm is there already, so nothing is copied");
     case NoCopyBasis::BrdaNotInnoDb:
       // Judge names it so only for another engine than InnoDB's.
       return folder.brda_engine_type == kMyIsamEngineType
-                 ? std::string(Tr("brda.frm is the definition of a MyISAM table"))
+                 ? Tr("brda.frm is the definition of a MyISAM table")
                  : Say("brda.frm is the definition of a table of engine number {0}, not InnoDB",
                        folder.brda_engine_type);
     case NoCopyBasis::BrdaIsLink:
-      return std::string(Tr("brda.frm is a symbolic link, from which the repair copies nothing"));
+      return Tr("brda.frm is a symbolic link, from which the repair copies nothing");
     case NoCopyBasis::NoRoomForCopy:
       // Judge names it so only for a folder that cannot take the copy.
       switch (folder.copy_room) {
         case CopyRoom::NoRoom:
-          return std::string(Tr("the folder's file system has no room for it, so the copy cannot be made"));
+          return Tr("the folder's file system has no room for it, so the copy cannot be made");
         case CopyRoom::NotWritable:
-          return std::string(Tr("this program may not add a file to the folder, so the copy cannot be made"));
+          return Tr("this program may not add a file to the folder, so the copy cannot be made");
         default:
-          return std::string(Tr("the folder is on a read-only mount, so the copy cannot be made"));
+          return Tr("the folder is on a read-only mount, so the copy cannot be made");
       }
     case NoCopyBasis::RoomUnknown:
-      return std::string(Tr("whether the folder below this program can take the copy cannot be told"));
+      return Tr("whether the folder below this program can take the copy cannot be told");
     case NoCopyBasis::MayLandElsewhere:
-      return std::string(Tr("a copy may land where the server does not look"));
+      return Tr("a copy may land where the server does not look");
     case NoCopyBasis::NoBrda:
     case NoCopyBasis::None:
       break;
   }
-  return std::string(Tr("there is no brda.frm to copy"));
+  return Tr("there is no brda.frm to copy");
 }
 
 // Why a copy that is no InnoDB table's definition cannot help, with what brda.frm is.
 std::string CopyNotInnoDbText(const FolderFacts& folder) {
   if (folder.brda == FileState::NotADefinition) {
-    return std::string(Tr(
+    return Tr(
         "brda.frm is not a table definition, so its copy cannot help: DROP TABLE would remove the copy and "
-        "leave InnoDB's table, and CREATE TABLE would find it still there"));
+        "leave InnoDB's table, and CREATE TABLE would find it still there");
   }
   if (folder.brda != FileState::Definition) {
-    return std::string(
-        Tr("such a copy cannot help: DROP TABLE would remove the copy and leave InnoDB's table, and CREATE "
-           "TABLE "
-           "would find it still there"));
+    return Tr(
+        "such a copy cannot help: DROP TABLE would remove the copy and leave InnoDB's table, and CREATE "
+        "TABLE "
+        "would find it still there");
   }
   // Judge names it so only for another engine than InnoDB's.
   if (folder.brda_engine_type == kMyIsamEngineType) {
-    return std::string(Tr(
+    return Tr(
         "brda.frm is the definition of a MyISAM table, so its copy cannot help: DROP TABLE would remove the "
-        "copy and leave InnoDB's table, and CREATE TABLE would find it still there"));
+        "copy and leave InnoDB's table, and CREATE TABLE would find it still there");
   }
   return Say(
       "brda.frm is the definition of a table of engine number {0}, not InnoDB, so its copy cannot help: DROP "
@@ -641,49 +638,47 @@ std::string CopyNotInnoDbText(const FolderFacts& folder) {
 std::string CauseText(const Reason& reason, const CheckFacts& facts) {
   switch (reason.cause) {
     case Cause::TableInUse:
-      return std::string(
-          Tr("another session holds or awaits a lock on unique_no (run the check again once it is free)"));
+      return Tr("another session holds or awaits a lock on unique_no (run the check again once it is free)");
     case Cause::IsView:
-      return std::string(
-          Tr("unique_no is a view, which DROP TABLE does not drop, so CREATE TABLE finds the name taken"));
+      return Tr("unique_no is a view, which DROP TABLE does not drop, so CREATE TABLE finds the name taken");
     case Cause::ServerReadOnly:
       return std::string(
           facts.server.super_read_only == true
               ? Tr("the server is read-only for every account (super_read_only) and refuses DROP and CREATE")
               : Tr("the server is read-only (read_only) and refuses this account's DROP and CREATE"));
     case Cause::InnoDbReadOnly:
-      return std::string(Tr(
-          "InnoDB on this server is read-only (innodb_read_only): it can neither drop nor create the table"));
+      return Tr(
+          "InnoDB on this server is read-only (innodb_read_only): it can neither drop nor create the table");
     case Cause::StrayTablespace:
-      return std::string(Tr(
+      return Tr(
           "unique_no.ibd lies in the server's folder without a table, and the server refuses to create the "
-          "table while it is there (it has to be moved away first)"));
+          "table while it is there (it has to be moved away first)");
     case Cause::CopyNotInnoDb:
       return CopyNotInnoDbText(facts.folder);
     case Cause::NoCopyForDrop:
       return Say("this server needs a definition file to drop the table, and the copy cannot help: {0}",
                  NoCopyWhy(reason.no_copy, facts.folder));
     case Cause::UnreadableDefinition:
-      return std::string(Tr(
+      return Tr(
           "DROP TABLE would remove the unreadable unique_no.frm and leave InnoDB's table (move unique_no.frm "
-          "away first, so that the repair copies brda.frm in its place)"));
+          "away first, so that the repair copies brda.frm in its place)");
     case Cause::FolderOnReadOnlyMount:
-      return std::string(Tr(
+      return Tr(
           "the folder is on a read-only mount, where the server can neither remove the table's files (DROP "
-          "TABLE) nor write new ones (CREATE TABLE)"));
+          "TABLE) nor write new ones (CREATE TABLE)");
     case Cause::DiffersFromRepairs:
-      return std::string(Tr("the table is not the one a repair creates, which would replace it"));
+      return Tr("the table is not the one a repair creates, which would replace it");
     case Cause::TableNotRead:
-      return std::string(
-          Tr("the server refused or interrupted the reading of unique_no, which says nothing of the table's "
-             "state"));
+      return Tr(
+          "the server refused or interrupted the reading of unique_no, which says nothing of the table's "
+          "state");
     case Cause::AccountLacksRights: {
       const auto missing = MissingRepairRights(facts.account);
       if (!missing || missing->empty()) {
-        return std::string(
-            Tr("this account lacks DROP or CREATE on velkarin.unique_no, and the server refuses the repair's "
-               "DROP "
-               "TABLE or CREATE TABLE without them"));
+        return Tr(
+            "this account lacks DROP or CREATE on velkarin.unique_no, and the server refuses the repair's "
+            "DROP "
+            "TABLE or CREATE TABLE without them");
       }
       return Say(
           "this account lacks {0} on velkarin.unique_no, and the server refuses the repair's DROP TABLE or "
@@ -691,9 +686,9 @@ std::string CauseText(const Reason& reason, const CheckFacts& facts) {
           RightsText(*missing));
     }
     case Cause::FailedRepairLeftover:
-      return std::string(
-          Tr("the server serves unique_no through brda's definition, as a repair that failed after copying "
-             "brda.frm to unique_no.frm leaves it; a repair drops that table and creates unique_no anew"));
+      return Tr(
+          "the server serves unique_no through brda's definition, as a repair that failed after copying "
+          "brda.frm to unique_no.frm leaves it; a repair drops that table and creates unique_no anew");
   }
   return {};
 }
@@ -713,11 +708,11 @@ std::string VerdictLine(const CheckFacts& facts, const Judgement& judgement) {
   }
   switch (judgement.verdict) {
     case Verdict::NotNeeded:
-      if (reasons.empty()) return std::string(Tr("Verdict: no repair needed."));
+      if (reasons.empty()) return Tr("Verdict: no repair needed.");
       return Say("Verdict: no repair needed; {0}.", reasons);
     case Verdict::NeededAndShouldWork:
       return why ? Say("Verdict: a repair is needed ({0}) and should work.", *why)
-                 : std::string(Tr("Verdict: a repair is needed and should work."));
+                 : Tr("Verdict: a repair is needed and should work.");
     case Verdict::CannotTell:
       return Say("Verdict: whether a repair is needed cannot be told: {0}.", reasons);
     case Verdict::NeededButMayNotWork:

@@ -14,11 +14,11 @@ std::string Heading(const std::string& label) { return repair::Say("{0}:", label
 }  // namespace
 
 HelpFormatter::HelpFormatter() {
-  label("Usage", std::string(repair::Tr("Usage")));
-  label("OPTIONS", std::string(repair::Tr("OPTIONS")));
-  label("TEXT", std::string(repair::Tr("TEXT")));
-  label("Needs", std::string(repair::Tr("Needs")));
-  label("Excludes", std::string(repair::Tr("Excludes")));
+  label("Usage", repair::Tr("Usage"));
+  label("OPTIONS", repair::Tr("OPTIONS"));
+  label("TEXT", repair::Tr("TEXT"));
+  label("Needs", repair::Tr("Needs"));
+  label("Excludes", repair::Tr("Excludes"));
 }
 
 std::string HelpFormatter::make_usage(const CLI::App* app, std::string name) const {

@@ -128,42 +128,40 @@ int main(int argc, char** argv) {
 #endif
   repair::UseLanguage(repair::OperatorsLanguage());
   using repair::Tr;
-  CLI::App app(std::string(Tr("Drops and re-creates the table unique_no of the database velkarin, empty,\n"
-                              "with its counter at 55723; --check only looks, --keep-rows keeps the rows.")),
+  CLI::App app(Tr("Drops and re-creates the table unique_no of the database velkarin, empty,\n"
+                  "with its counter at 55723; --check only looks, --keep-rows keeps the rows."),
                "unique-no-repair");
   app.formatter(std::make_shared<cli::HelpFormatter>());
-  app.option_defaults()->group(std::string(Tr("Options")));
+  app.option_defaults()->group(Tr("Options"));
   std::string host(repair::kDefaultHost);
   std::string port_text(repair::kDefaultPortText);
   // The help fits an 80-column console: the descriptions start at CLI11's column 30,
   // so each line of one takes at most 50 columns (25 Chinese characters), and the
   // exit codes follow below.
-  app.set_help_flag("-h,--help", std::string(Tr("Print this help message and exit")));
-  app.add_option("--host", host, std::string(Tr("server host, as typed (not trimmed)")))
+  app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+  app.add_option("--host", host, Tr("server host, as typed (not trimmed)"))
       ->capture_default_str()
       ->check(RefuseNonHostNames);
   app.add_option("--port", port_text,
-                 std::string(Tr("server port: decimal, or hexadecimal after $, x\n"
-                                "or 0x (full-width forms too)")))
+                 Tr("server port: decimal, or hexadecimal after $, x\n"
+                    "or 0x (full-width forms too)"))
       ->capture_default_str()
       ->check(RefuseNonNumbers);
   bool check = false;
   app.add_flag("--check", check,
-               std::string(Tr("only look, changing nothing: whether the table\n"
-                              "needs a repair, what a repair would drop and\n"
-                              "whether it would work")));
+               Tr("only look, changing nothing: whether the table\n"
+                  "needs a repair, what a repair would drop and\n"
+                  "whether it would work"));
   bool json = false;
-  app.add_flag("--json", json, std::string(Tr("with --check: the same as one JSON object")))
-      ->needs("--check");
+  app.add_flag("--json", json, Tr("with --check: the same as one JSON object"))->needs("--check");
   bool keep = false;
   app.add_flag("--keep-rows", keep,
-               std::string(Tr("bring a damaged table back with its rows and\n"
-                              "its counter, where that is proven safe;\n"
-                              "otherwise change nothing")))
+               Tr("bring a damaged table back with its rows and\n"
+                  "its counter, where that is proven safe;\n"
+                  "otherwise change nothing"))
       ->excludes("--check");
   app.footer(ExitCodes());
-  app.set_version_flag("--version", UNR_VERSION,
-                       std::string(Tr("Display program version information and exit")));
+  app.set_version_flag("--version", UNR_VERSION, Tr("Display program version information and exit"));
 
   // CLI11 reads the arguments as given; these are UTF-8 on every platform (read in the
   // locale's charset, which setlocale above has taken).

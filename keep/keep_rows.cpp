@@ -140,7 +140,7 @@ std::string RemovePlaced(const PlacedFile& placed) {
   std::error_code error;
   if (now.kind == table_check::FileKind::Regular && now.bytes == placed.bytes && !placed.bytes.empty() &&
       std::filesystem::remove(path, error))
-    return std::string(Tr("The unique_no.frm this run placed was removed again: the table is as it was."));
+    return Tr("The unique_no.frm this run placed was removed again: the table is as it was.");
   return Say(
       "The unique_no.frm this run placed could not be removed ({0}); unique-no-repair --check tells the "
       "table's state.",
@@ -199,7 +199,7 @@ std::optional<Kept> Verify(Statements& statements) {
 }
 
 Result Refusal(Outcome outcome, std::string found, std::vector<std::string> also = {}) {
-  Result result{outcome, {std::move(found), std::string(Tr(kNothingChanged))}};
+  Result result{outcome, {std::move(found), Tr(kNothingChanged)}};
   for (std::string& line : also) result.lines.push_back(std::move(line));
   result.lines.emplace_back(Tr(kInstead));
   return result;
@@ -211,31 +211,27 @@ Result Refused(table_check::KeepRowsVerdict verdict) {
     case KeepRowsVerdict::NoOrphan:
       return Refusal(
           Outcome::NoOrphan,
-          std::string(
-              Tr("Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose "
-                 "definition file is lost while InnoDB still holds it); unique-no-repair --check tells its "
-                 "state.")));
+          Tr("Table velkarin.unique_no is not proven to be what --keep-rows brings back (a table whose "
+             "definition file is lost while InnoDB still holds it); unique-no-repair --check tells its "
+             "state."));
     case KeepRowsVerdict::RecordDiffers:
-      return Refusal(
-          Outcome::RecordDiffers,
-          std::string(Tr("InnoDB's record of unique_no differs from the repair's definition: a "
-                         "definition file made from the repair's script would read its rows wrongly.")));
+      return Refusal(Outcome::RecordDiffers,
+                     Tr("InnoDB's record of unique_no differs from the repair's definition: a "
+                        "definition file made from the repair's script would read its rows wrongly."));
     case KeepRowsVerdict::RecordUnknown:
-      return Refusal(
-          Outcome::RecordUnknown,
-          std::string(Tr("Whether InnoDB's record of unique_no matches the repair's definition cannot "
-                         "be told on this server (it does not show the record plainly, as MySQL 5.5 "
-                         "and 8.0 do not).")));
+      return Refusal(Outcome::RecordUnknown,
+                     Tr("Whether InnoDB's record of unique_no matches the repair's definition cannot "
+                        "be told on this server (it does not show the record plainly, as MySQL 5.5 "
+                        "and 8.0 do not)."));
     case KeepRowsVerdict::FolderNotServers:
-      return Refusal(
-          Outcome::FolderNotServers,
-          std::string(Tr("The folder below this program is not proven to be the server's own data "
-                         "folder (unique-no-repair --check tells why): a definition file placed there "
-                         "may reach no server, or another.")));
+      return Refusal(Outcome::FolderNotServers,
+                     Tr("The folder below this program is not proven to be the server's own data "
+                        "folder (unique-no-repair --check tells why): a definition file placed there "
+                        "may reach no server, or another."));
     case KeepRowsVerdict::TargetPresent:
       return Refusal(Outcome::TargetPresent,
-                     std::string(Tr("A unique_no.frm already lies in velkarin's folder, or whether one does "
-                                    "cannot be told: --keep-rows never replaces a file.")));
+                     Tr("A unique_no.frm already lies in velkarin's folder, or whether one does "
+                        "cannot be told: --keep-rows never replaces a file."));
     case KeepRowsVerdict::TableUsable:
     case KeepRowsVerdict::Possible:
       break;
@@ -287,9 +283,8 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
 
   if (verdict == table_check::KeepRowsVerdict::TableUsable) {
     drop_leftover();
-    lines.insert(lines.begin(),
-                 std::string(Tr("Table velkarin.unique_no is usable: there is nothing to bring "
-                                "back, and the table was not changed.")));
+    lines.insert(lines.begin(), Tr("Table velkarin.unique_no is usable: there is nothing to bring "
+                                   "back, and the table was not changed."));
     return {Outcome::TableUsable, lines};
   }
   if (verdict != table_check::KeepRowsVerdict::Possible) return Refused(verdict);
@@ -299,7 +294,7 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
         Say("The database {0} exists and holds what --keep-rows does not leave behind: it is not this "
             "program's to drop.",
             kScratch),
-        {std::string(Tr("Move what it holds away and run --keep-rows again."))});
+        {Tr("Move what it holds away and run --keep-rows again.")});
   }
 
   statements.Run(std::string(repair::kNoEngineSubstitution));
@@ -317,10 +312,9 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
     if (!made || table_check::MatchRecord(made) != table_check::RecordMatch::Matches ||
         !SameDefinition(*made, *facts.table.innodb_record)) {
       const std::string not_dropped = DropScratch(con, host, port_text);
-      lines.insert(
-          lines.begin(),
-          std::string(Tr("The definition this server makes from the repair's script is not recorded by "
-                         "InnoDB as unique_no is: its rows would be read wrongly. Nothing was placed.")));
+      lines.insert(lines.begin(),
+                   Tr("The definition this server makes from the repair's script is not recorded by "
+                      "InnoDB as unique_no is: its rows would be read wrongly. Nothing was placed."));
       lines.push_back(not_dropped.empty() ? Say("The scratch database {0} was dropped again.", kScratch)
                                           : not_dropped);
       lines.emplace_back(Tr(kInstead));
@@ -341,8 +335,8 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
   }
   if (!kept) {
     lines.push_back(
-        std::string(Tr("The table did not read back whole with the new definition file (CHECK TABLE, "
-                       "its rows or its counter).")));
+        Tr("The table did not read back whole with the new definition file (CHECK TABLE, "
+           "its rows or its counter)."));
     lines.push_back(RemovePlaced(*placed));
     // The server forgets the definition it opened; where it cannot be told to, the
     // file is gone all the same.
@@ -356,9 +350,9 @@ Result KeepRows(const std::string& host, const std::string& port_text, const std
   lines.emplace_back(repair::kCompletionMessage);
   lines.push_back(Say("Rows kept: {0}.", kept->rows));
   lines.push_back(kept->highest ? Say("Highest unique_no: {0}.", *kept->highest)
-                                : std::string(Tr("Highest unique_no: none (the table holds no rows).")));
+                                : Tr("Highest unique_no: none (the table holds no rows)."));
   lines.push_back(kept->next_counter ? Say("Next counter: {0}.", *kept->next_counter)
-                                     : std::string(Tr("Next counter: not shown by the server.")));
+                                     : Tr("Next counter: not shown by the server."));
   return {Outcome::Kept, lines};
 }
 

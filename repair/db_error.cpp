@@ -36,8 +36,7 @@ DbError DbError::FromHandle(MYSQL* handle) {
                        (number >= CER_MIN_ERROR && number <= CER_MAX_ERROR);
   // "Try restarting transaction" means nothing to an operator who started none; what
   // a repair waits for is another session's lock on the table (or the whole server).
-  std::string context =
-      number == ER_LOCK_WAIT_TIMEOUT ? std::string(Tr(" (the table is in use by another session)")) : "";
+  std::string context = number == ER_LOCK_WAIT_TIMEOUT ? Tr(" (the table is in use by another session)") : "";
   return DbError(library ? Origin::Client : Origin::Server, number, mysql_sqlstate(handle),
                  mysql_error(handle), std::move(context));
 }

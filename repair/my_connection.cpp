@@ -94,14 +94,14 @@ void InitLibraryOnce() {
     return true;
   }();
   if (!initialised) {
-    throw DbError::Layer(std::string(Tr("The MariaDB client library could not start")));
+    throw DbError::Layer(Tr("The MariaDB client library could not start"));
   }
 }
 
 unsigned Seconds(std::chrono::seconds value) { return static_cast<unsigned>(value.count()); }
 
 DbError OptionRefused() {
-  return DbError::Layer(std::string(Tr("The MariaDB client library refused a connection option")));
+  return DbError::Layer(Tr("The MariaDB client library refused a connection option"));
 }
 
 template <typename Value>
@@ -277,9 +277,8 @@ std::optional<std::string> EndpointProblem(std::string_view host, int port) {
 std::optional<std::string> HostProblem(std::string_view host) {
   // The library reads an empty host as localhost: a script's unset variable would
   // repair the server on this machine.
-  if (host.empty()) return std::string(Tr("The host name is empty"));
-  if (host.find('\0') != std::string_view::npos)
-    return std::string(Tr("The host name contains a NUL character"));
+  if (host.empty()) return Tr("The host name is empty");
+  if (host.find('\0') != std::string_view::npos) return Tr("The host name contains a NUL character");
   // Connector/C 3.3 reads more than a host name into its host argument: with "=" or
   // ";" it is a connection string that may set any option (an init command, that is
   // SQL, among them), with "," a list of hosts each with a port of its own, with
@@ -314,8 +313,7 @@ void TMyConnection::SetConnected(bool connected) {
 std::unique_ptr<MYSQL, TMyConnection::HandleCloser> TMyConnection::NewHandle(bool tls) const {
   // Owned before anything can fail, so every exit frees it.
   std::unique_ptr<MYSQL, HandleCloser> handle(mysql_init(nullptr));
-  if (!handle)
-    throw DbError(DbError::Origin::Client, CR_OUT_OF_MEMORY, "HY000", std::string(Tr("Out of memory")));
+  if (!handle) throw DbError(DbError::Origin::Client, CR_OUT_OF_MEMORY, "HY000", Tr("Out of memory"));
   MYSQL* h = handle.get();
   // Connector/C reads an option file only when asked to, so none is named here.
   const unsigned protocol = MYSQL_PROTOCOL_TCP;
@@ -432,8 +430,7 @@ void TMyConnection::Open() {
 namespace {
 
 DbError NotOpen() {
-  return DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000",
-                 std::string(Tr("The connection is not open")));
+  return DbError(DbError::Origin::Layer, CR_SERVER_GONE_ERROR, "HY000", Tr("The connection is not open"));
 }
 
 }  // namespace

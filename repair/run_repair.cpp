@@ -47,7 +47,7 @@ void OpenConnection(const std::string& host, const std::string& port_text, TMyCo
 void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   // The script must run on the connection just opened, not on one left from before.
   if (qry1.Connection != &con)
-    throw DbError::Layer(std::string(Tr("The statement runner qry1 does not use the connection con")));
+    throw DbError::Layer(Tr("The statement runner qry1 does not use the connection con"));
   OpenConnection(input.host, input.port_text, con);
   // On a runner of its own: qry1 carries the script and nothing else.
   TMyQuery session{&con, std::string(kNoEngineSubstitution)};
@@ -68,7 +68,7 @@ void RunRepair(const RepairInput& input, TMyConnection& con, TMyQuery& qry1) {
   try {
     qry1.Execute();
   } catch (const DbError& error) {
-    if (ConnectionLost(error)) throw error.WithNote(std::string(Tr(kScriptMayHaveRunInPart)));
+    if (ConnectionLost(error)) throw error.WithNote(Tr(kScriptMayHaveRunInPart));
     throw;
   }
 }

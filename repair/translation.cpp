@@ -81,14 +81,14 @@ void UseLanguage(Language language) { language_in_use = language; }
 
 Language LanguageInUse() { return language_in_use; }
 
-std::string_view Tr(std::string_view english) {
+namespace translation_detail {
+
+std::string_view Lookup(std::string_view english) {
   if (language_in_use != Language::Chinese) return english;
   const auto& texts = Chinese();
   const auto found = texts.find(english);
   return found == texts.end() ? english : found->second;
 }
-
-namespace translation_detail {
 
 std::string_view CountText(std::string_view one, std::string_view many, std::uint64_t count) {
   const std::string_view english = count == 1 ? one : many;

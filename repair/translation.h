@@ -37,8 +37,13 @@ Language OperatorsLanguage();
 void UseLanguage(Language language);
 Language LanguageInUse();
 
+namespace translation_detail {
 // `english` in the language in use: the catalogue's text, or `english` itself.
-std::string_view Tr(std::string_view english);
+std::string_view Lookup(std::string_view english);
+}  // namespace translation_detail
+
+// `english` in the language in use.
+inline std::string Tr(std::string_view english) { return std::string(translation_detail::Lookup(english)); }
 
 // Marks `english` for the catalogue where it is kept to be shown later (a table of
 // texts, a constant); Tr translates it where it is shown.
@@ -49,7 +54,7 @@ constexpr std::string_view ToTranslate(std::string_view english) { return englis
 template <typename... Values>
 std::string Say(fmt::format_string<Values...> english, Values&&... values) {
   const std::string_view english_text = translation_detail::View(english);
-  const std::string_view shown = Tr(english_text);
+  const std::string_view shown = translation_detail::Lookup(english_text);
   if (shown.data() != english_text.data()) {
     try {
       return fmt::vformat(shown, fmt::make_format_args(values...));

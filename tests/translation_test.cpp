@@ -52,7 +52,7 @@ class InLanguage : public ::testing::Test {
 TEST_F(InLanguage, EnglishIsTheTextItself) {
   repair::UseLanguage(Language::English);
   const std::string_view note = repair::kScriptMayHaveRunInPart;
-  EXPECT_EQ(repair::Tr(note).data(), note.data());
+  EXPECT_EQ(repair::Tr(note), note);
   EXPECT_EQ(repair::SayCount("{0} row", "{0} rows", 1), "1 row");
   EXPECT_EQ(repair::SayCount("{0} row", "{0} rows", 2), "2 rows");
 }
