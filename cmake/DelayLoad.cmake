@@ -1,3 +1,12 @@
+# The system DLLs a window of ours (Project1.exe) loads at its first call into each:
+# every one but the kernel's, the windows', GDI's, the registry's and the C runtime's.
+# That is what the window needs only for a repair (the network, TLS) or never
+# (Direct3D, the file dialogs, sessions, shares, file permissions), and what it needs
+# as it sets itself up, whose initialization then follows the window's own instead of
+# preceding the program's first line.
+set(UNR_WINDOW_DELAY_LOADED d3d9 d3d11 dxgi comdlg32 winmm wtsapi32 netapi32 userenv authz version ws2_32
+    crypt32 secur32 bcrypt ole32 oleaut32 shell32 shcore shlwapi uxtheme dwmapi imm32 dwrite)
+
 # unr_delay_load(target LIBRARY...)
 # Has the MinGW program `target` load each system DLL named by its import library
 # (d3d9 for d3d9.dll) at its first call into it instead of at its start. Windows, and
