@@ -8,6 +8,7 @@
 #                  fonts and icon.
 #   bash scripts/build-windows.sh
 #   bash bench/wine_window_start.sh [RUNS [PROJECT1.exe [BARE_QT_WINDOW.exe]]]
+# Without BARE_QT_WINDOW.exe, the Windows build's target bare_qt_window is built first.
 # RUNS (11 by default) rounds of starts, the three programs in turns, each round's order
 # rotated from the last, on a virtual display with a window manager:
 #   fresh session    no Wine session before each start: Wine starts its own (wineserver,
@@ -24,6 +25,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
 program=$(realpath "${2:-build/windows/bin/Project1.exe}")
+if [ -z "${3:-}" ]; then
+  cmake --build --preset windows --target bare_qt_window >/dev/null ||
+    { echo "wine_window_start: the Windows build's bare_qt_window did not build (run scripts/build-windows.sh)" >&2; exit 1; }
+fi
 bare_qt=$(realpath "${3:-build/windows/bin/bare_qt_window.exe}")
 for exe in "$program" "$bare_qt"; do
   [ -f "$exe" ] || { echo "wine_window_start: $exe is missing: run scripts/build-windows.sh" >&2; exit 1; }
