@@ -64,6 +64,20 @@ if [ -n "${DISPLAY:-}" ]; then
   # A session lingers for a few seconds after its last program, bound to a display
   # that may be gone by now (an earlier test's): wait for it to end, or end it.
   timeout 20 wineserver -w || wineserver -k || true
+else
+  # Wine ends a session a second or two after its last program. A program that starts
+  # meanwhile waits for the end and a new session, about two and a half seconds, and
+  # one that connects just as the server stops listening fails before its first line
+  # ("wine client error:0: recvmsg: Connection reset by peer"). Programs without a
+  # display follow one another here, as the tests run them, so their session waits
+  # half a minute for the next. The session's own processes (services and the like)
+  # keep the output of the program that started them open for as long as they run:
+  # one without output starts them, so that no caller waits on a program's output for
+  # the session's whole life. A server already running leaves both undone. (The lock
+  # is flock's own: the server it starts must not inherit it.)
+  flock -o "$WINEPREFIX.lock" bash -c '
+    wineserver -p30 2>/dev/null || exit 0
+    "$1" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true' _ "$wine"
 fi
 if [ -n "${UNR_WINE_DESKTOP:-}" ]; then
   exec "$wine" explorer "/desktop=unique-no-repair,$UNR_WINE_DESKTOP" "$@"
