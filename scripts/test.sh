@@ -16,5 +16,7 @@ cmake --workflow --preset ci
 cmake --workflow --preset asan
 
 bash scripts/build-windows.sh
+# The Windows programs' shared Wine session would outlive the tests by half a minute.
+trap 'bash scripts/wine-run.sh --end-session' EXIT
 ctest --preset windows
 ctest --preset wine

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine the way the tests do, and exits with its exit code:
 #   wine-run.sh PROGRAM.exe [ARGUMENT...]
+#   wine-run.sh --end-session
 # With UNR_WINE_DESKTOP=WIDTHxHEIGHT the program runs on a Wine virtual desktop of
 # that size, where Wine draws Windows' own window frames, as Windows does, instead of
 # leaving them to the X window manager (the exit code is then the desktop's).
@@ -26,9 +27,16 @@ fi
 # nothing while a program without one (a console test, say) holds the session. So
 # programs run on a display have a prefix of their own. UNR_WINE_PREFIXES names another
 # folder for both, for work trees whose tests must not meet.
+prefixes=${UNR_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair}
+# `wine-run.sh --end-session` ends the session that programs without a display share
+# (below), at once instead of half a minute after the last of them.
+if [ "${1:-}" = --end-session ]; then
+  WINEPREFIX=$prefixes/wine64 wineserver -k 2>/dev/null || true
+  exit 0
+fi
 prefix_name=wine64
 [ -z "${DISPLAY:-}" ] || prefix_name=wine64-desktop
-export WINEPREFIX=${UNR_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/unique-no-repair}/$prefix_name
+export WINEPREFIX=$prefixes/$prefix_name
 locale=${UNR_WINE_LOCALE:-C.UTF-8}
 # `locale` complains on stderr about a locale the system has not generated.
 if [ -n "$(LC_ALL=$locale locale 2>&1 >/dev/null)" ]; then
