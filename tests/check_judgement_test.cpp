@@ -684,10 +684,8 @@ const WordingCase kWordingCases[] = {
 
 void PrintTo(const WordingCase& c, std::ostream* out) { *out << c.name; }
 
-class WordingTest : public ::testing::TestWithParam<WordingCase> {};
-
-TEST_P(WordingTest, ReportSaysIt) {
-  const WordingCase& c = GetParam();
+// The report on the case's facts holds each of its lines whole.
+void ExpectReportSays(const WordingCase& c) {
   CheckFacts facts = Facts(c.version, c.state);
   if (c.change) c.change(facts);
   const std::string report = Joined(CheckReport(facts, Judge(facts)));
@@ -695,6 +693,10 @@ TEST_P(WordingTest, ReportSaysIt) {
     EXPECT_NE(report.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n" << report;
   }
 }
+
+class WordingTest : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(WordingTest, ReportSaysIt) { ExpectReportSays(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Facts, WordingTest, ::testing::ValuesIn(kWordingCases),
                          [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });
@@ -905,21 +907,9 @@ TEST_F(InChinese, EveryLineOfTheReportIsChinese) {
   check(kChineseCases);
 }
 
-class ChineseWordingTest : public ::testing::TestWithParam<WordingCase> {
- protected:
-  ChineseWordingTest() { repair::UseLanguage(repair::Language::Chinese); }
-  ~ChineseWordingTest() override { repair::UseLanguage(repair::Language::English); }
-};
+class ChineseWordingTest : public InChinese, public ::testing::WithParamInterface<WordingCase> {};
 
-TEST_P(ChineseWordingTest, ReportSaysIt) {
-  const WordingCase& c = GetParam();
-  CheckFacts facts = Facts(c.version, c.state);
-  if (c.change) c.change(facts);
-  const std::string report = Joined(CheckReport(facts, Judge(facts)));
-  for (const std::string& line : c.says) {
-    EXPECT_NE(report.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n" << report;
-  }
-}
+TEST_P(ChineseWordingTest, ReportSaysIt) { ExpectReportSays(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Facts, ChineseWordingTest, ::testing::ValuesIn(kChineseCases),
                          [](const ::testing::TestParamInfo<WordingCase>& row) { return row.param.name; });

@@ -454,7 +454,9 @@ struct Snapshot {
 
 using support::ReadGeneralLog;
 
-class CheckTest : public ::testing::TestWithParam<CheckCase> {
+// A throwaway server with the command line installed beside it, and the sessions a
+// case's arrangement may leave open.
+class InstalledCheck : public ::testing::Test {
  protected:
   support::ThrowawayServer server_;
   SqlSession admin_{server_.port(), "mysql"};
@@ -464,7 +466,10 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {
   std::string installed_ = server_.ProgramPath("unique-no-repair");
 
   void SetUp() override { fs::copy_file(UNR_CLI_PATH, installed_); }
+};
 
+class CheckTest : public InstalledCheck, public ::testing::WithParamInterface<CheckCase> {
+ protected:
   Snapshot Take() {
     // InnoDB writes changed pages out when it sees fit: all of them are written first,
     // so that a page written later cannot pass for a change the check made.
@@ -631,16 +636,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class CheckLanguageTest : public ::testing::TestWithParam<LanguageCase> {
+class CheckLanguageTest : public InstalledCheck, public ::testing::WithParamInterface<LanguageCase> {
  protected:
-  support::ThrowawayServer server_;
-  SqlSession admin_{server_.port(), "mysql"};
-  std::optional<std::jthread> waiting_;
-  std::optional<SqlSession> application_;
-  std::string installed_ = server_.ProgramPath("unique-no-repair");
-
   void SetUp() override {
-    fs::copy_file(UNR_CLI_PATH, installed_);
+    InstalledCheck::SetUp();
     for (const char* locale : {"zh_CN.UTF-8", "zh_CN.GB18030"}) {
       const locale_t installed = newlocale(LC_ALL_MASK, locale, locale_t{});
       ASSERT_NE(installed, locale_t{})
